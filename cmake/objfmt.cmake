@@ -1,0 +1,22 @@
+# One helper for every unit: a folder is one static library named after it,
+# and one helper for every test executable.
+
+# objfmt_library(NAME SOURCES ... [DEPENDS ...])
+function(objfmt_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC objfmt_options ${ARG_DEPENDS})
+endfunction()
+
+# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...])
+# Registers each GoogleTest case with CTest; under Wine the emulator runs it.
+function(objfmt_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,79 @@
+#include "scene/scene.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "scene/alloc_block.h"
+#include "scene/scene_lists.h"
+
+void* AllocZeroed(std::size_t size) {
+    void* block = AllocBlock(size);
+    if (block != nullptr) std::memset(block, 0, size);
+    return block;
+}
+
+Scene* InitScene(Scene* scene) {
+    // The ambient level was once a single-precision 0.1; its widened value
+    // is what stored files and the runtime have always seen.
+    const double ambient = static_cast<double>(0.1f);
+    scene->globalAmbient = {ambient, ambient, ambient};
+    scene->globalUnit = 1.0;
+    scene->globalName[0] = '\0';
+    scene->globalStart = 0;
+    scene->globalFrames = 0;
+    scene->globalFps = 30.0;
+    return scene;
+}
+
+namespace {
+
+void FreeMeshArrays(Mesh& mesh) {
+    std::free(mesh.vertices);
+    std::free(mesh.normals);
+    if (mesh.faces != nullptr) {
+        for (int32_t i = 0; i < mesh.faceCount; ++i) {
+            Face& face = mesh.faces[i];
+            std::free(face.vertexIndices);
+            std::free(face.normalIndices);
+            std::free(face.uvIndices);
+            std::free(face.extraIndices);
+        }
+        std::free(mesh.faces);
+    }
+    std::free(mesh.uvs);
+    std::free(mesh.vertexNormals);
+    std::free(mesh.lineColors);
+    std::free(mesh.lineFlags);
+    std::free(mesh.lineMaterials);
+}
+
+void FreeTrackList(AnimTrack** head) {
+    for (AnimTrack* track = *head; track != nullptr; track = track->next) {
+        std::free(track->keys);
+    }
+    FreeList(head);
+}
+
+}  // namespace
+
+void FreeScene(Scene* scene) {
+    if (scene == nullptr) return;
+    FreeList(&scene->lights);
+    FreeList(&scene->cameras);
+    for (Mesh* mesh = scene->meshes; mesh != nullptr; mesh = mesh->next) {
+        FreeMeshArrays(*mesh);
+    }
+    FreeList(&scene->meshes);
+    for (AnimNode* node = scene->animNodes; node != nullptr; node = node->next) {
+        for (AnimTrack** list : {&node->positionTrack, &node->rotationTrack, &node->scaleTrack,
+                                 &node->rollTrack, &node->fovTrack, &node->hotspotTrack,
+                                 &node->colorTrack, &node->falloffTrack, &node->hideTrack,
+                                 &node->morphTrack}) {
+            FreeTrackList(list);
+        }
+    }
+    FreeList(&scene->animNodes);
+    FreeList(&scene->materials);  // texts and map slots live inside the record
+    std::free(scene);
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "scene/alloc_block.h"
+#include "scene/scene.h"
+#include "scene/scene_lists.h"
+
+namespace {
+
+template <class Record>
+Record* Named(const char* name) {
+    auto* r = static_cast<Record*>(AllocZeroed(sizeof(Record)));
+    std::strcpy(r->name, name);
+    return r;
+}
+
+Scene* NewScene() { return InitScene(static_cast<Scene*>(AllocZeroed(sizeof(Scene)))); }
+
+TEST(SceneModel, InitSceneSetsOnlyTheScenewideValues) {
+    Scene* scene = NewScene();
+    EXPECT_EQ(scene->globalAmbient.red, 0.10000000149011612);
+    EXPECT_EQ(scene->globalAmbient.green, 0.10000000149011612);
+    EXPECT_EQ(scene->globalAmbient.blue, 0.10000000149011612);
+    EXPECT_EQ(scene->globalUnit, 1.0);
+    EXPECT_EQ(scene->globalFps, 30.0);
+    EXPECT_EQ(scene->globalStart, 0);
+    EXPECT_EQ(scene->globalFrames, 0);
+    EXPECT_STREQ(scene->globalName, "");
+    EXPECT_EQ(scene->lights, nullptr);
+    EXPECT_EQ(scene->meshes, nullptr);
+    EXPECT_EQ(scene->materials, nullptr);
+    FreeScene(scene);
+}
+
+TEST(SceneModel, AppendKeepsCallOrderAndEndsTheList) {
+    Material* head = nullptr;
+    Material* a = Named<Material>("a");
+    Material* b = Named<Material>("b");
+    Material* c = Named<Material>("c");
+    c->next = a;  // a stale link must not survive the append
+    AppendToList(&head, a);
+    AppendToList(&head, b);
+    AppendToList(&head, c);
+    EXPECT_EQ(head, a);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->next, nullptr);
+    FreeList(&head);
+    EXPECT_EQ(head, nullptr);
+}
+
+TEST(SceneModel, FindByNameIsExactAndTakesTheFirst) {
+    Mesh* head = nullptr;
+    EXPECT_EQ(FindByName(&head, "x"), nullptr);
+    Mesh* first = Named<Mesh>("part");
+    Mesh* second = Named<Mesh>("part");
+    AppendToList(&head, Named<Mesh>("Part"));
+    AppendToList(&head, first);
+    AppendToList(&head, second);
+    EXPECT_EQ(FindByName(&head, "part"), first);
+    EXPECT_EQ(FindByName(&head, "par"), nullptr);
+    EXPECT_EQ(FindByName(&head, "parts"), nullptr);
+    EXPECT_EQ(FindByName(&head, "PART"), nullptr);
+    FreeList(&head);
+}
+
+// Under AddressSanitizer a missed array shows as a leak, a double release
+// as an error.
+TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
+    Scene* scene = NewScene();
+
+    Mesh* mesh = Named<Mesh>("mesh");
+    mesh->vertexCount = 1;
+    mesh->vertices = static_cast<Vec3*>(AllocZeroed(sizeof(Vec3)));
+    mesh->normalCount = 1;
+    mesh->normals = static_cast<Vec3*>(AllocZeroed(sizeof(Vec3)));
+    mesh->uvCount = 1;
+    mesh->uvs = static_cast<Vec2*>(AllocZeroed(sizeof(Vec2)));
+    mesh->lineCount = 1;
+    mesh->lineColors = static_cast<Vec3*>(AllocZeroed(sizeof(Vec3)));
+    mesh->lineFlags = static_cast<Vec3*>(AllocZeroed(sizeof(Vec3)));
+    mesh->lineMaterials = static_cast<int32_t*>(AllocZeroed(sizeof(int32_t)));
+    mesh->vertexNormalCount = 1;
+    mesh->vertexNormals = static_cast<Vec3*>(AllocZeroed(sizeof(Vec3)));
+    mesh->faceCount = 2;
+    mesh->faces = static_cast<Face*>(AllocZeroed(2 * sizeof(Face)));
+    for (int i = 0; i < 2; ++i) {
+        Face& face = mesh->faces[i];
+        face.cornerCount = 1;
+        face.vertexIndices = static_cast<int32_t*>(AllocZeroed(4));
+        face.normalIndices = static_cast<int32_t*>(AllocZeroed(4));
+        face.uvIndices = static_cast<int32_t*>(AllocZeroed(4));
+        face.extraIndices = static_cast<int32_t*>(AllocZeroed(4));
+    }
+    AppendToList(&scene->meshes, mesh);
+
+    // A mesh that claims faces but has no face array releases no corners.
+    Mesh* hollow = Named<Mesh>("hollow");
+    hollow->faceCount = 5;
+    AppendToList(&scene->meshes, hollow);
+
+    AnimNode* node = Named<AnimNode>("node");
+    for (int i = 0; i < 3; ++i) {
+        AnimTrack* track = Named<AnimTrack>("track");
+        track->keyCount = 1;
+        track->keys = static_cast<AnimKey*>(AllocZeroed(sizeof(AnimKey)));
+        AppendToList(&node->positionTrack, track);
+    }
+    AppendToList(&node->morphTrack, Named<AnimTrack>("empty"));
+    AppendToList(&scene->animNodes, node);
+
+    AppendToList(&scene->lights, Named<Light>("light"));
+    AppendToList(&scene->cameras, Named<Camera>("camera"));
+    AppendToList(&scene->materials, Named<Material>("material"));
+    FreeScene(scene);
+}
+
+TEST(SceneModel, FreeSceneAcceptsNothingAndAnEmptyScene) {
+    FreeScene(nullptr);
+    FreeScene(NewScene());
+}
+
+}  // namespace
