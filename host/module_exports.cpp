@@ -1,0 +1,20 @@
+// Everything the module exports: the system's entry and the host's one
+// entry point. The names the host looks up stand in objformat.def.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "host/entry_point.h"
+#include "host/host_calls.h"
+#include "host/module_state.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    ModuleState& module = Module();
+    if (reason == DLL_PROCESS_ATTACH) module.instance = instance;
+    module.os = ClassifyOsVersion(GetVersion());
+    return TRUE;
+}
+
+extern "C" void HOSTCALL ENTRYPOINT1(int16_t selector, void* record, intptr_t* data, int16_t* result) {
+    RunEntryPoint(selector, record, data, result);
+}
