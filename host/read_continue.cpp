@@ -68,6 +68,17 @@ struct SceneOwner {
     ~SceneOwner() { FreeScene(scene); }
 };
 
+// The descriptor handle is the plug-in's until it is lent to the host's
+// 3D-layer record; on every other way out it is disposed of here.
+struct DescriptorOwner {
+    const HostAccess& host;
+    HostHandle& handle;
+    bool lent = false;
+    ~DescriptorOwner() {
+        if (!lent) host.DisposeHandle(handle);
+    }
+};
+
 }  // namespace
 
 void ReadContinue(PluginGlobals& globals) {
@@ -92,6 +103,7 @@ void ReadContinue(PluginGlobals& globals) {
 
     HeldServices services(host);
     SceneOwner owner;
+    DescriptorOwner descriptor{host, context.sceneDescriptor};
     if (services.Complete()) owner.scene = LoadOBJScene(path);
 
     host.Progress(256);
@@ -106,7 +118,6 @@ void ReadContinue(PluginGlobals& globals) {
 
     host.Progress(512);
     if (host.StopRequested()) {
-        host.DisposeHandle(context.sceneDescriptor);
         globals.result = errUserCancelled;
         return;
     }
@@ -117,8 +128,8 @@ void ReadContinue(PluginGlobals& globals) {
         return;
     }
 
-    const bool lent = layer != kNoLayer && layer != kLayerMarker;
-    if (lent) {
+    descriptor.lent = layer != kNoLayer && layer != kLayerMarker;
+    if (descriptor.lent) {
         const RecordView layerRecord(reinterpret_cast<void*>(layer));
         layerRecord.Set<layer_record::sceneDescriptor>(context.sceneDescriptor);
         layerRecord.Set<layer_record::cleared12>(0);
@@ -128,9 +139,6 @@ void ReadContinue(PluginGlobals& globals) {
     FreeScene(owner.scene);
     owner.scene = nullptr;
 
-    if (record.Get<fr::renderPixels>() != 0 || !lent) {
-        RunRowLoop(globals, context);
-        if (!lent && context.sceneDescriptor != nullptr) host.DisposeHandle(context.sceneDescriptor);
-    }
+    if (record.Get<fr::renderPixels>() != 0 || !descriptor.lent) RunRowLoop(globals, context);
     record.Set<fr::pixelData>(nullptr);
 }

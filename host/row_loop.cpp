@@ -49,6 +49,22 @@ private:
     int16_t status_ = 0;
 };
 
+// Every exit after command 100, an exception included, issues command 102.
+class RendererLifetime {
+public:
+    explicit RendererLifetime(RendererContext& context) : context_(context) {
+        RenderCommand(kCreateRenderer, &context_);
+    }
+    ~RendererLifetime() { RenderCommand(kDestroyRenderer, &context_); }
+    RendererLifetime(const RendererLifetime&) = delete;
+    RendererLifetime& operator=(const RendererLifetime&) = delete;
+
+    bool Started() const { return context_.renderer != nullptr; }
+
+private:
+    RendererContext& context_;
+};
+
 void HandOverRow(const RecordView& record, int32_t row, int32_t columns) {
     if (record.Get<fr::wideAreaHost>() != 0 && record.Get<fr::wideAreaOn>() != 0) {
         record.Set<fr::area32>(Rect32{row, 0, row + 1, columns});
@@ -81,9 +97,8 @@ void RunRowLoop(PluginGlobals& globals, RendererContext& context) {
         return;
     }
 
-    RenderCommand(kCreateRenderer, &context);
-    if (context.renderer == nullptr) {
-        RenderCommand(kDestroyRenderer, &context);
+    const RendererLifetime lifetime(context);
+    if (!lifetime.Started()) {
         globals.result = errCannotRead;
         return;
     }
@@ -94,7 +109,6 @@ void RunRowLoop(PluginGlobals& globals, RendererContext& context) {
         const int32_t bandRows = std::min<int32_t>(rows - top, globals.rowsPerBand);
         if (bandRows <= 0) break;
         if (host.StopRequested()) {
-            RenderCommand(kDestroyRenderer, &context);
             globals.result = errUserCancelled;
             return;
         }
@@ -113,5 +127,4 @@ void RunRowLoop(PluginGlobals& globals, RendererContext& context) {
         }
         top += bandRows;
     }
-    RenderCommand(kDestroyRenderer, &context);
 }
