@@ -1,0 +1,106 @@
+// Stand-ins for the renderer bridge and the dialogs, linked into a probe
+// build of the plug-in module so that tests can watch and steer the read
+// sequence from the host's side. Controlled through the probe's exports.
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "dialogs/dialogs.h"
+#include "host/host_calls.h"
+#include "host/size_parameters.h"
+#include "render/renderer_context.h"
+
+struct Renderer {};
+
+namespace {
+
+struct ProbeState {
+    bool startRenderer = true;
+    bool throwOnBand = false;
+    bool sizeDialogConfirms = false;
+    int32_t dialogWidth = 0;
+    int32_t dialogHeight = 0;
+    int32_t sizeDialogRuns = 0;
+    int32_t aboutBoxRuns = 0;
+    std::vector<int16_t> commands;
+    Renderer renderer;
+};
+
+ProbeState& State() {
+    static ProbeState state;
+    return state;
+}
+
+}  // namespace
+
+// Command 101 writes a pattern that names each pixel's row and column, so
+// that a test can tell every delivered row from every other.
+int16_t RenderCommand(int16_t command, RendererContext* context) {
+    ProbeState& state = State();
+    state.commands.push_back(command);
+    switch (command) {
+        case kCreateRenderer:
+            if (state.startRenderer) context->renderer = &state.renderer;
+            return 0;
+        case kRenderBand:
+            if (state.throwOnBand) throw std::runtime_error("probe: band refused");
+            if (context->renderer == nullptr || context->bandPixels == nullptr) return 0;
+            for (int32_t row = context->bandTop; row < context->bandBottom; ++row) {
+                uint8_t* line = context->bandPixels + int64_t(row - context->bandTop) * context->bandStride;
+                for (int32_t column = context->bandLeft; column < context->bandRight; ++column) {
+                    uint8_t* pixel = line + int64_t(column) * 4;
+                    pixel[0] = uint8_t(row);
+                    pixel[1] = uint8_t(row >> 8);
+                    pixel[2] = uint8_t(column);
+                    pixel[3] = 0xA5;
+                }
+            }
+            return 0;
+        case kDestroyRenderer:
+            context->renderer = nullptr;
+            return 0;
+        default:
+            return -30500;
+    }
+}
+
+bool RunSizeDialog(PluginGlobals& globals) {
+    ProbeState& state = State();
+    ++state.sizeDialogRuns;
+    if (!state.sizeDialogConfirms) return false;
+    if (void* block = SizeParametersBlock(globals)) {
+        RecordView(block).Set<size_parameters::width>(state.dialogWidth);
+        RecordView(block).Set<size_parameters::height>(state.dialogHeight);
+    }
+    return true;
+}
+
+void ShowAboutBox(void*) { ++State().aboutBoxRuns; }
+
+extern "C" {
+
+__declspec(dllexport) void HOSTCALL ProbeReset() { State() = ProbeState{}; }
+
+__declspec(dllexport) void HOSTCALL ProbeSetRenderer(int32_t starts, int32_t throwOnBand) {
+    State().startRenderer = starts != 0;
+    State().throwOnBand = throwOnBand != 0;
+}
+
+__declspec(dllexport) void HOSTCALL ProbeSetSizeDialog(int32_t confirms, int32_t width, int32_t height) {
+    State().sizeDialogConfirms = confirms != 0;
+    State().dialogWidth = width;
+    State().dialogHeight = height;
+}
+
+// Copies up to `capacity` of the commands issued so far; answers how many there were.
+__declspec(dllexport) int32_t HOSTCALL ProbeRenderCommands(int16_t* out, int32_t capacity) {
+    const std::vector<int16_t>& commands = State().commands;
+    for (int32_t i = 0; i < capacity && i < int32_t(commands.size()); ++i) out[i] = commands[i];
+    return int32_t(commands.size());
+}
+
+__declspec(dllexport) void HOSTCALL ProbeDialogRuns(int32_t* sizeDialog, int32_t* aboutBox) {
+    *sizeDialog = State().sizeDialogRuns;
+    *aboutBox = State().aboutBoxRuns;
+}
+}
