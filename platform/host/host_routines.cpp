@@ -1,0 +1,116 @@
+#include "platform/host/host_routines.h"
+
+#include <utility>
+
+#include "platform/host/host_session.h"
+#include "platform/host/host_status.h"
+
+namespace standin {
+
+namespace {
+
+// What `action` answers for the current session, or `fallback` without one.
+template <class Fallback, class Action>
+auto Answer(Fallback fallback, Action action) -> decltype(action(std::declval<HostSession&>())) {
+    using Result = decltype(action(std::declval<HostSession&>()));
+    HostSession* session = HostSession::Current();
+    if (session == nullptr) return static_cast<Result>(fallback);
+    return action(*session);
+}
+
+uint8_t __cdecl AbortTest() {
+    return Answer(1, [&](HostSession& session) { return session.AbortTest(); });
+}
+
+void __cdecl ProgressReport(int32_t done, int32_t total) {
+    Answer(0, [&](HostSession& session) { session.ReportProgress(done, total); });
+}
+
+HostHandle __cdecl AllocateHandle(int32_t size) {
+    return Answer(nullptr, [&](HostSession& session) { return session.AllocateHandle(size); });
+}
+
+int16_t __cdecl CommitArea() {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.CommitArea(); });
+}
+
+int16_t __cdecl BufferAllocate(int32_t size, BufferId* id) {
+    return Answer(hostBadParameter, [&](HostSession& session) {
+        return session.buffers().Allocate(size, id, session.options().bufferAllocateStatus);
+    });
+}
+
+void* __cdecl BufferLock(BufferId id, uint8_t) {
+    return Answer(nullptr, [&](HostSession& session) { return session.buffers().Lock(id); });
+}
+
+void __cdecl BufferUnlock(BufferId id) {
+    Answer(0, [&](HostSession& session) { session.buffers().Unlock(id); });
+}
+
+void __cdecl BufferFree(BufferId id) {
+    Answer(0, [&](HostSession& session) { session.buffers().Free(id); });
+}
+
+HostHandle __cdecl HandleNew(int32_t size) { return NewHandle(size); }
+
+void __cdecl HandleDispose(HostHandle handle) { DisposeHandle(handle); }
+
+int32_t __cdecl ServiceAcquire(const char* name, int32_t version, const void** service) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Acquire(name, version, service); });
+}
+
+int32_t __cdecl ServiceRelease(const char* name, int32_t version) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Release(name, version); });
+}
+
+void* __cdecl ParamsOpenRead(HostHandle descriptor) {
+    return Answer(nullptr, [&](HostSession& session) { return session.scriptTokens().OpenRead(descriptor); });
+}
+
+int16_t __cdecl ParamsCloseRead(void* token) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().CloseRead(token); });
+}
+
+uint8_t __cdecl ParamsNextKey(void* token, uint32_t* key, void*, void*) {
+    return Answer(0, [&](HostSession& session) { return session.scriptTokens().NextKey(token, key); });
+}
+
+int16_t __cdecl ParamsGetInteger(void* token, int32_t* value) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().GetInteger(token, value); });
+}
+
+void* __cdecl ParamsOpenWrite() {
+    return Answer(nullptr, [&](HostSession& session) { return session.scriptTokens().OpenWrite(); });
+}
+
+int16_t __cdecl ParamsCloseWrite(void* token, HostHandle* descriptor) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().CloseWrite(token, descriptor); });
+}
+
+int16_t __cdecl ParamsPutInteger(void* token, uint32_t key, int32_t value) {
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().PutInteger(token, key, value); });
+}
+
+const BufferServices kBufferServices{{}, BufferAllocate, BufferLock, BufferUnlock, BufferFree};
+const HandleServices kHandleServices{{}, HandleNew, HandleDispose};
+const BasicServices kBasicServices{ServiceAcquire, ServiceRelease};
+const ReadRoutines kReadRoutines{ParamsOpenRead, ParamsCloseRead, nullptr, ParamsNextKey, ParamsGetInteger};
+const WriteRoutines kWriteRoutines{ParamsOpenWrite, ParamsCloseWrite, nullptr, ParamsPutInteger};
+
+}  // namespace
+
+void InstallHostRoutines(FormatRecord& record, AboutRecord& about, ScriptParams& params) {
+    record.abortTest = AbortTest;
+    record.progressReport = ProgressReport;
+    record.allocateHandle = AllocateHandle;
+    record.commitArea = CommitArea;
+    record.bufferServices = &kBufferServices;
+    record.handleServices = &kHandleServices;
+    record.basicServices = &kBasicServices;
+    about.basicServices = &kBasicServices;
+    params.readRoutines = &kReadRoutines;
+    params.writeRoutines = &kWriteRoutines;
+}
+
+}  // namespace standin

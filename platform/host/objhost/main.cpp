@@ -1,0 +1,134 @@
+// objhost: the stand-in host on the command line. It loads the plug-in,
+// opens one OBJ file through selectors 1 to 4 as the host does, and writes
+// the document as PNG.
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_session.h"
+#include "platform/host/host_status.h"
+#include "platform/host/objhost/objhost_options.h"
+#include "platform/host/objhost/progress_bar.h"
+
+namespace {
+
+constexpr uint32_t kWidthKey = 0x57647468;   // 'Wdth'
+constexpr uint32_t kHeightKey = 0x48676874;  // 'Hght'
+
+// The session that Ctrl-C stops; the console handler runs on a thread of its own.
+std::atomic<standin::HostSession*> interruptible{nullptr};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    standin::HostSession* session = interruptible.load();
+    if (session == nullptr) return FALSE;
+    // The first Ctrl-C asks the plug-in to stop; a second one ends the host.
+    interruptible.store(nullptr);
+    session->RequestAbort();
+    return TRUE;
+}
+
+void Say(const std::string& line) { std::fprintf(stderr, "objhost: %s\n", line.c_str()); }
+
+const char* SelectorName(int16_t selector) {
+    switch (selector) {
+        case 1: return "prepare";
+        case 2: return "read start";
+        case 3: return "read continue";
+        case 4: return "read finish";
+        default: return "selector";
+    }
+}
+
+std::wstring BesideExecutable(const wchar_t* name) {
+    wchar_t path[4096];
+    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+    std::wstring folder(path, length < 4096 ? length : 0);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    return folder + name;
+}
+
+void ReportVerbose(const standin::Observations& observed) {
+    for (const standin::CallRecord& call : observed.calls) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %s in %.1f ms", SelectorName(call.selector),
+                      standin::StatusText(call.status).c_str(), call.milliseconds);
+        Say(line);
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+        char line[80];
+        std::snprintf(line, sizeof line, "peak memory %.1f MiB", memory.PeakWorkingSetSize / 1048576.0);
+        Say(line);
+    }
+}
+
+int Run(const objhost::Options& options) {
+    objhost::ProgressBar bar;
+    standin::SessionOptions sessionOptions;
+    sessionOptions.requestedColumns = options.columns;
+    sessionOptions.requestedRows = options.rows;
+    sessionOptions.renderPixels = options.pixels;
+    sessionOptions.layer = options.layer ? standin::LayerMode::Record : standin::LayerMode::Marker;
+    sessionOptions.playMode = options.playMode;
+    sessionOptions.onProgress = [&bar](const char* stage, int32_t done, int32_t total) { bar.Show(stage, done, total); };
+    standin::HostSession session(std::move(sessionOptions));
+    if (options.params) {
+        session.SetStoredParameters({{kWidthKey, options.params->first}, {kHeightKey, options.params->second}});
+    }
+
+    std::string reason;
+    const std::wstring plugin = options.plugin.empty() ? BesideExecutable(L"objformat.dll") : options.plugin;
+    if (!session.LoadPlugin(plugin, &reason)) {
+        Say(objhost::Utf8(plugin) + ": " + reason);
+        return 1;
+    }
+    if (!session.OpenDocument(options.input, &reason)) {
+        Say(objhost::Utf8(options.input) + ": " + reason);
+        return 1;
+    }
+
+    interruptible.store(&session);
+    const standin::OpenOutcome outcome = session.Open();
+    interruptible.store(nullptr);
+    bar.Clear();
+
+    if (options.verbose) ReportVerbose(session.observed());
+    for (const std::string& fault : session.observed().faults) Say("host fault: " + fault);
+    if (outcome.selector != 0) {
+        Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status));
+        return 1;
+    }
+
+    const standin::Document& document = session.document();
+    if (session.observed().commits.empty()) Say("no rows were delivered; the document is the 3D layer alone");
+    const std::wstring output = options.output.empty() ? objhost::DefaultOutput(options.input) : options.output;
+    if (!standin::WritePng(document, output, &reason)) {
+        Say(objhost::Utf8(output) + ": " + reason);
+        return 1;
+    }
+    std::printf("wrote %s (%d x %d)\n", objhost::Utf8(output).c_str(), document.columns, document.rows);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::wstring> arguments(argv + 1, argv + argc);
+    objhost::Options options;
+    std::string reason;
+    if (!objhost::ParseOptions(arguments, &options, &reason)) {
+        Say(reason);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(objhost::kUsage, stdout);
+        return 0;
+    }
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    return Run(options);
+}

@@ -1,0 +1,113 @@
+#include "platform/host/objhost/objhost_options.h"
+
+#include <cwchar>
+#include <windows.h>
+
+namespace objhost {
+
+const char kUsage[] =
+    "usage: objhost [options] FILE.obj\n"
+    "Opens FILE.obj through the plug-in as the host does and writes the document as PNG.\n"
+    "  -o OUT.png        output file (default: the model's name with .png, in the current folder)\n"
+    "  --size WxH        the size the host asks for\n"
+    "  --pixels          ask for rendered pixels (renderPixels)\n"
+    "  --layer           supply a 3D-layer record\n"
+    "  --no-layer        leave the plug-in's marker in place of a 3D-layer record (default)\n"
+    "  --params W,H      replay stored scripting parameters 'Wdth' W and 'Hght' H\n"
+    "  --play-mode N     the scripting play mode (1: show the dialog, 2: never)\n"
+    "  --plugin DLL      the plug-in (default: objformat.dll beside objhost.exe)\n"
+    "  -v                each selector's status and time, and the peak memory, on stderr\n"
+    "  -h, --help        this text\n";
+
+namespace {
+
+// A whole decimal number from 1 to 32767 at the start of `text`; `rest` is
+// what follows it.
+bool ParseDimension(const wchar_t* text, const wchar_t** rest, int32_t* value) {
+    if (*text < L'0' || *text > L'9') return false;
+    wchar_t* end = nullptr;
+    const long parsed = std::wcstol(text, &end, 10);
+    if (parsed < 1 || parsed > 32767) return false;
+    *value = static_cast<int32_t>(parsed);
+    *rest = end;
+    return true;
+}
+
+// Two dimensions separated by `separator`, nothing else.
+bool ParsePair(const std::wstring& text, wchar_t separator, int32_t* first, int32_t* second) {
+    const wchar_t* rest = nullptr;
+    return ParseDimension(text.c_str(), &rest, first) && *rest == separator &&
+           ParseDimension(rest + 1, &rest, second) && *rest == L'\0';
+}
+
+bool Fail(std::string* reason, std::string text) {
+    *reason = std::move(text);
+    return false;
+}
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
+bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::wstring& argument = arguments[i];
+        const bool takesValue = argument == L"-o" || argument == L"--size" || argument == L"--params" ||
+                                argument == L"--play-mode" || argument == L"--plugin";
+        if (takesValue && i + 1 == arguments.size()) return Fail(reason, Utf8(argument) + " needs a value");
+        const std::wstring value = takesValue ? arguments[++i] : std::wstring();
+
+        if (argument == L"-h" || argument == L"--help") {
+            options->help = true;
+        } else if (argument == L"-v") {
+            options->verbose = true;
+        } else if (argument == L"--pixels") {
+            options->pixels = true;
+        } else if (argument == L"--layer" || argument == L"--no-layer") {
+            options->layer = argument == L"--layer";
+        } else if (argument == L"-o") {
+            options->output = value;
+        } else if (argument == L"--plugin") {
+            options->plugin = value;
+        } else if (argument == L"--size") {
+            if (!ParsePair(value, L'x', &options->columns, &options->rows)) {
+                return Fail(reason, "bad size '" + Utf8(value) + "': give WxH, each from 1 to 32767");
+            }
+        } else if (argument == L"--params") {
+            int32_t width = 0, height = 0;
+            if (!ParsePair(value, L',', &width, &height)) {
+                return Fail(reason, "bad parameters '" + Utf8(value) + "': give W,H, each from 1 to 32767");
+            }
+            options->params.emplace(width, height);
+        } else if (argument == L"--play-mode") {
+            if (value != L"0" && value != L"1" && value != L"2") {
+                return Fail(reason, "bad play mode '" + Utf8(value) + "': give 0, 1 or 2");
+            }
+            options->playMode = static_cast<int16_t>(value[0] - L'0');
+        } else if (argument.size() > 1 && argument[0] == L'-') {
+            return Fail(reason, "unknown option '" + Utf8(argument) + "'");
+        } else if (options->input.empty()) {
+            options->input = argument;
+        } else {
+            return Fail(reason, "more than one file given ('" + Utf8(argument) + "')");
+        }
+    }
+    if (options->input.empty() && !options->help) return Fail(reason, "no OBJ file given (objhost -h for help)");
+    return true;
+}
+
+std::wstring DefaultOutput(const std::wstring& input) {
+    const std::size_t slash = input.find_last_of(L"\\/:");
+    std::wstring name = slash == std::wstring::npos ? input : input.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+    return name + L".png";
+}
+
+}  // namespace objhost

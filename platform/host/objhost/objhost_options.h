@@ -1,0 +1,37 @@
+// The command line of objhost.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace objhost {
+
+struct Options {
+    std::wstring input;   // the OBJ file
+    std::wstring output;  // the PNG; empty: the input's name with .png, in the current folder
+    std::wstring plugin;  // empty: objformat.dll beside objhost.exe
+    int32_t columns = 0;  // requested size; 0 = none
+    int32_t rows = 0;
+    bool pixels = false;
+    bool layer = false;
+    bool verbose = false;
+    bool help = false;
+    std::optional<std::pair<int32_t, int32_t>> params;  // stored 'Wdth', 'Hght' to replay
+    int16_t playMode = 0;
+};
+
+extern const char kUsage[];
+
+// False with a one-line reason for an unknown option, a bad value or a
+// missing file.
+bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason);
+
+// The PNG name for an input: its file name with the extension replaced.
+std::wstring DefaultOutput(const std::wstring& input);
+
+// UTF-8 text of a wide string, for messages.
+std::string Utf8(const std::wstring& text);
+
+}  // namespace objhost

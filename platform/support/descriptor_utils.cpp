@@ -1,0 +1,63 @@
+// Reading and writing the host's stored scripting parameters around a
+// plug-in's callback. The descriptor itself belongs to the host: it is
+// opened, made and closed through the routines the host placed in its
+// scripting-parameters record.
+#include "platform/host/format_record.h"
+#include "platform/host/host_status.h"
+#include "platform/host/script_params.h"
+#include "platform/support/plugin_support.h"
+
+using standin::HandleServices;
+using standin::HostHandle;
+using standin::ScriptParams;
+
+namespace {
+
+// The first failure stays: a status set by the callback is not replaced.
+void Keep(int16_t* status, int16_t later) {
+    if (status != nullptr && *status == 0) *status = later;
+}
+
+}  // namespace
+
+uint8_t __cdecl UtilReadDescriptors(void* data, const void*, void* scriptParams, ReadCallback callback,
+                                    int16_t* status) {
+    auto* params = static_cast<ScriptParams*>(scriptParams);
+    if (params == nullptr || params->descriptor == nullptr || params->readRoutines == nullptr || callback == nullptr) {
+        return 0;
+    }
+    void* token = params->readRoutines->openRead(params->descriptor);
+    if (token == nullptr) {
+        Keep(status, standin::hostBadParameter);
+        return 0;
+    }
+    const uint8_t read = callback(data, scriptParams, &token, status);
+    Keep(status, params->readRoutines->closeRead(token));
+    return read;
+}
+
+uint8_t __cdecl UtilWriteDescriptors(void* data, const void* handleServices, void* scriptParams,
+                                     WriteCallback callback, int16_t* status) {
+    auto* params = static_cast<ScriptParams*>(scriptParams);
+    const auto* handles = static_cast<const HandleServices*>(handleServices);
+    if (params == nullptr || params->writeRoutines == nullptr || handles == nullptr || callback == nullptr) {
+        Keep(status, standin::hostBadParameter);
+        return 0;
+    }
+    void* token = params->writeRoutines->openWrite();
+    if (token == nullptr) {
+        Keep(status, standin::hostOutOfMemory);
+        return 0;
+    }
+    const uint8_t written = callback(data, scriptParams, &token, status);
+    HostHandle descriptor = nullptr;
+    const int16_t closed = params->writeRoutines->closeWrite(token, &descriptor);
+    Keep(status, closed);
+    if (written == 0 || closed != standin::hostNoError) {
+        if (descriptor != nullptr) handles->disposeHandle(descriptor);
+        return 0;
+    }
+    if (params->descriptor != nullptr) handles->disposeHandle(params->descriptor);
+    params->descriptor = descriptor;
+    return 1;
+}

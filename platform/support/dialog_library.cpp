@@ -1,0 +1,26 @@
+// The dialog library's opening and closing. The dialogs themselves come
+// later; for now opening only checks that the host gave its services.
+#include "platform/support/plugin_support.h"
+
+namespace {
+
+// Module-wide test controls; the host calls in on one thread.
+int32_t failInit = 0;
+int32_t initCalls = 0;
+int32_t deinitCalls = 0;
+
+}  // namespace
+
+int32_t __cdecl InitializePIExpressDialogs(const void* basicServices) {
+    ++initCalls;
+    return (failInit != 0 || basicServices == nullptr) ? 1 : 0;
+}
+
+void __cdecl DeinitializePIExpressDialogs(const void*) { ++deinitCalls; }
+
+void __cdecl StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }
+
+void __cdecl StandInDialogCallCounts(int32_t* inits, int32_t* deinits) {
+    if (inits != nullptr) *inits = initCalls;
+    if (deinits != nullptr) *deinits = deinitCalls;
+}
