@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "host/host_calls.h"
+#include "reader/obj_reader.h"
 
 struct Scene;
-
-// A new scene owned by the caller, or null when the file cannot be read.
-Scene* LoadOBJScene(const char16_t* path);
 
 // Turns the scene into one host handle at *where; nonzero on success, 0 on
 // failure (also for a missing scene).
