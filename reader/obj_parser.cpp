@@ -28,7 +28,7 @@ public:
         const int32_t room = count < 2 * room_ ? 2 * room_ : count;
         auto* grown = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t) * static_cast<std::size_t>(room)));
         if (grown == nullptr) return false;
-        for (int list = 0; list < 3; ++list) {
+        for (int list = 0; list < 3 && room_ > 0; ++list) {
             std::memcpy(grown + list * room, block_ + list * room_, sizeof(int32_t) * static_cast<std::size_t>(room_));
         }
         std::free(block_);
