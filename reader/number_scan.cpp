@@ -1,6 +1,5 @@
 #include "reader/number_scan.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include <fast_float/fast_float.h>
@@ -28,7 +27,6 @@ struct Decimal {
     int digitCount;           // leading zeros included
     int exponent;             // of ten, the point's position included
     bool negative;
-    bool allZero;
 };
 
 // False when the front of the word is not a plain decimal number, or is one
@@ -39,14 +37,12 @@ bool ParseDecimal(const Text& word, Decimal& d) {
     d.negative = p != word.end && *p == '-';
     if (p != word.end && (*p == '-' || *p == '+')) ++p;
     d.digitsBegin = p;
-    d.allZero = true;
     const auto takeDigits = [&](int exponentStep) {
         for (; p != word.end && IsDigit(*p); ++p) {
             if (++d.digitCount <= 19) {
                 d.mantissa = d.mantissa * 10 + static_cast<uint64_t>(*p - '0');
                 d.exponent += exponentStep;
             }
-            d.allZero = d.allZero && *p == '0';
         }
     };
     takeDigits(0);
@@ -55,20 +51,23 @@ bool ParseDecimal(const Text& word, Decimal& d) {
         takeDigits(-1);
     }
     if (d.digitCount == 0) return false;
+    // An exponent without digits is no part of the number: both C
+    // libraries that we run on read "1e" and "1e+" as 1.
     if (p != word.end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q != word.end && *q == '-';
         if (q != word.end && (*q == '-' || *q == '+')) ++q;
-        if (q == word.end || !IsDigit(*q)) return false;
-        int e = 0;
-        for (; q != word.end && IsDigit(*q); ++q) {
-            if (e < 100000) e = e * 10 + (*q - '0');
+        if (q != word.end && IsDigit(*q)) {
+            int e = 0;
+            for (; q != word.end && IsDigit(*q); ++q) {
+                if (e < 100000) e = e * 10 + (*q - '0');
+            }
+            d.exponent += negativeExponent ? -e : e;
+            p = q;
         }
-        d.exponent += negativeExponent ? -e : e;
-        p = q;
     }
-    // "0x..." is hexadecimal to the library.
-    if (p != word.end && (*p == 'x' || *p == 'X')) return false;
+    // "0x" and "0X" begin a hexadecimal number, which the library reads.
+    if (p == d.digitsBegin + 1 && *d.digitsBegin == '0' && p != word.end && (*p == 'x' || *p == 'X')) return false;
     d.end = p;
     return true;
 }
@@ -95,10 +94,10 @@ bool ScanDouble(const Text& word, double& value) {
         result = static_cast<double>(d.mantissa);
         result = d.exponent < 0 ? result / kExactPowers[-d.exponent] : result * kExactPowers[d.exponent];
     } else {
+        // Correctly rounded over the whole range: subnormals, 0 for what is
+        // too small and infinity for what is too large, as strtod gives them.
         const auto answer = fast_float::from_chars(d.digitsBegin, d.end, result);
-        // Zero from nonzero digits, subnormals and overflow are where
-        // libraries part ways: let the C library say.
-        if (answer.ptr != d.end || (!std::isnormal(result) && !d.allZero)) return LibraryDouble(word, value);
+        if (answer.ptr != d.end) return LibraryDouble(word, value);
     }
     value = d.negative ? -result : result;
     return true;

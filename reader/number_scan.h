@@ -3,10 +3,11 @@
 // 150, 3.9 read as an integer gives 3); a word that does not begin with a
 // number leaves the value as it was.
 //
-// The common short decimals are converted here, exactly; the rest goes to a
-// full correctly rounded conversion, and what neither takes (hexadecimal,
-// inf and nan, exponents without digits, out-of-range values) to the C
-// library's own sscanf, so that every result equals sscanf's to the bit.
+// Decimals are correctly rounded: the common short ones, whose digits fit in
+// 53 bits and whose power of ten a double holds, with one exact operation,
+// the rest with a full conversion. What is no plain decimal (hexadecimal,
+// inf and nan, odd starts) goes to the C library's own sscanf, so that
+// every result is the one a correctly rounding sscanf gives, to the bit.
 #pragma once
 
 #include <cstdint>

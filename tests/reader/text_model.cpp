@@ -1,6 +1,8 @@
 #include "tests/reader/text_model.h"
 
 #include <cctype>
+#include <charconv>
+#include <string_view>
 #include <cstring>
 
 namespace model {
@@ -64,7 +66,29 @@ bool NextToken(char* word, char* text, bool whiteSpace, char separator) {
     return i > 0;
 }
 
+#ifdef _WIN32
+// The Windows runtime's sscanf goes through an 80-bit intermediate and rounds
+// some decimals twice (-0.066434 ends one unit too low), so the model takes
+// from it only how much of the word is a number, and the rounding of decimal
+// digits from from_chars.
+void ScanDouble(const char* word, double& value) {
+    double read = value;
+    int used = 0;
+    if (std::sscanf(word, "%lf%n", &read, &used) < 1) return;
+    const std::string_view number(word, static_cast<std::size_t>(used));
+    if (number.find_first_of("xXnNiI") == std::string_view::npos) {
+        const std::size_t digits = number.find_first_not_of("+-");
+        double magnitude;
+        // Out of range, sscanf's zero or infinity stands.
+        if (std::from_chars(number.data() + digits, number.data() + number.size(), magnitude).ec == std::errc{}) {
+            read = number[0] == '-' ? -magnitude : magnitude;
+        }
+    }
+    value = read;
+}
+#else
 void ScanDouble(const char* word, double& value) { std::sscanf(word, "%lf", &value); }
+#endif
 void ScanInt(const char* word, int32_t& value) { std::sscanf(word, "%d", &value); }
 
 }  // namespace model

@@ -98,7 +98,12 @@ TEST(TextScan, LinesEndAndSplitByTheRules) {
         {"empty line", "\n", {{true, ""}, {true, ""}}},
         {"blanks only", " \t \t\n", {{true, ""}, {true, ""}}},
         {"trimmed both ends", "\t v 1 2 \f\v\n", {{true, "v 1 2"}, {true, ""}}},
+#ifdef _WIN32
+        // Text mode passes LF alone on where the file has CR LF.
+        {"CR LF", "a\r\nb\r\n", {{true, "a"}, {true, "b"}, {true, ""}}},
+#else
         {"CR LF gives an empty line", "a\r\nb\r\n", {{true, "a"}, {true, ""}, {true, "b"}, {true, ""}, {true, ""}}},
+#endif
         {"lone CR", "a\rb", {{true, "a"}, {true, "b"}}},
         {"last line without end", "v 1\nf 1 2", {{true, "v 1"}, {true, "f 1 2"}}},
         {"zero byte ends the text", std::string("ab\0cd\nx", 7), {{true, "ab"}, {true, "x"}}},
