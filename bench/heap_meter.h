@@ -1,0 +1,13 @@
+// Counts the bytes that this program holds on the C heap, and the most it
+// held since the last reset: malloc and its kin are replaced for the whole
+// program, so operator new and every library are counted alike.
+#pragma once
+
+#include <cstddef>
+
+namespace heap_meter {
+std::size_t Current();
+std::size_t Peak();
+// The peak starts again from what is held now.
+void ResetPeak();
+}  // namespace heap_meter
