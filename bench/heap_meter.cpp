@@ -16,9 +16,10 @@ void* __libc_memalign(std::size_t, std::size_t);
 namespace {
 std::atomic<std::size_t> current{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<bool> enabled{false};
 
 void Held(void* block) {
-    if (block == nullptr) return;
+    if (block == nullptr || !enabled.load(std::memory_order_relaxed)) return;
     const std::size_t now = current += malloc_usable_size(block);
     std::size_t seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
@@ -26,11 +27,12 @@ void Held(void* block) {
 }
 
 void Released(void* block) {
-    if (block != nullptr) current -= malloc_usable_size(block);
+    if (block != nullptr && enabled.load(std::memory_order_relaxed)) current -= malloc_usable_size(block);
 }
 }  // namespace
 
 namespace heap_meter {
+void Enable(bool on) { enabled = on; }
 std::size_t Current() { return current; }
 std::size_t Peak() { return peak; }
 void ResetPeak() { peak = current.load(); }

@@ -6,8 +6,11 @@
 #include <cstddef>
 
 namespace heap_meter {
+// Counting costs an atomic operation per call: timed runs go without it.
+void Enable(bool on);
 std::size_t Current();
 std::size_t Peak();
-// The peak starts again from what is held now.
+// The peak starts again from what is held now. Blocks allocated while
+// counting was off are not counted when they are released.
 void ResetPeak();
 }  // namespace heap_meter

@@ -84,22 +84,27 @@ struct Measure {
     double peakMegabytes;
 };
 
-// Runs `read` five times; each answers what it must release afterwards,
-// which is released outside the time taken.
+// Runs `read` five times with the clock and once more with the heap meter;
+// each run answers what it must release afterwards, which is released
+// outside the time taken.
 Measure Run(const std::function<std::function<void()>()>& read) {
     std::vector<double> seconds;
-    double peak = 0;
     for (int i = 0; i < 5; ++i) {
-        heap_meter::ResetPeak();
-        const std::size_t before = heap_meter::Current();
         const auto start = std::chrono::steady_clock::now();
         const std::function<void()> release = read();
         const auto stop = std::chrono::steady_clock::now();
-        peak = std::max(peak, static_cast<double>(heap_meter::Peak() - before) / (1 << 20));
         release();
         seconds.push_back(std::chrono::duration<double>(stop - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
+    heap_meter::Enable(true);
+    heap_meter::ResetPeak();
+    const std::size_t before = heap_meter::Current();
+    std::function<void()> release = read();
+    const double peak = static_cast<double>(heap_meter::Peak() - before) / (1 << 20);
+    release();
+    release = nullptr;
+    heap_meter::Enable(false);
     return {seconds[2], peak};
 }
 

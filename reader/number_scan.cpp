@@ -72,6 +72,26 @@ bool ParseDecimal(const Text& word, Decimal& d) {
     return true;
 }
 
+// The value of a plain decimal, correctly rounded; false when the full
+// conversion stops short of it.
+bool DecimalValue(const Decimal& d, double& value) {
+    double result;
+    if (d.digitCount <= 19 && d.mantissa <= kMaxExactMantissa && d.exponent >= -kMaxExactPower &&
+        d.exponent <= kMaxExactPower) {
+        // Both operands are exact, so the one rounding of the product or
+        // quotient is the correctly rounded result.
+        result = static_cast<double>(d.mantissa);
+        result = d.exponent < 0 ? result / kExactPowers[-d.exponent] : result * kExactPowers[d.exponent];
+    } else {
+        // Correctly rounded over the whole range: subnormals, 0 for what is
+        // too small and infinity for what is too large, as strtod gives them.
+        const auto answer = fast_float::from_chars(d.digitsBegin, d.end, result);
+        if (answer.ptr != d.end) return false;
+    }
+    value = d.negative ? -result : result;
+    return true;
+}
+
 }  // namespace
 
 bool ScanDouble(const Text& word, double& value) {
@@ -86,21 +106,7 @@ bool ScanDouble(const Text& word, double& value) {
         if (!IsDigit(c) && c != '.' && c != 'i' && c != 'I' && c != 'n' && c != 'N') return false;
         return LibraryDouble(word, value);
     }
-    double result;
-    if (d.digitCount <= 19 && d.mantissa <= kMaxExactMantissa && d.exponent >= -kMaxExactPower &&
-        d.exponent <= kMaxExactPower) {
-        // Both operands are exact, so the one rounding of the product or
-        // quotient is the correctly rounded result.
-        result = static_cast<double>(d.mantissa);
-        result = d.exponent < 0 ? result / kExactPowers[-d.exponent] : result * kExactPowers[d.exponent];
-    } else {
-        // Correctly rounded over the whole range: subnormals, 0 for what is
-        // too small and infinity for what is too large, as strtod gives them.
-        const auto answer = fast_float::from_chars(d.digitsBegin, d.end, result);
-        if (answer.ptr != d.end) return LibraryDouble(word, value);
-    }
-    value = d.negative ? -result : result;
-    return true;
+    return DecimalValue(d, value) || LibraryDouble(word, value);
 }
 
 bool ScanInt(const Text& word, int32_t& value) {
@@ -118,6 +124,18 @@ bool ScanInt(const Text& word, int32_t& value) {
 }
 
 void ScanNumbers(Text& line, double* values, int most) {
-    Text word;
-    for (int i = 0; i < most && NextWord(word, line); ++i) ScanDouble(word, values[i]);
+    for (int i = 0; i < most; ++i) {
+        // A word that is one plain decimal is read where it stands, without
+        // being cut off first.
+        Decimal d;
+        if (!line.empty() && !IsWhiteSpace(*line.begin) && ParseDecimal(line, d) &&
+            (d.end == line.end || IsWhiteSpace(*d.end)) && DecimalValue(d, values[i])) {
+            line.begin = const_cast<char*>(d.end);
+            while (line.begin != line.end && IsWhiteSpace(*line.begin)) ++line.begin;
+            continue;
+        }
+        Text word;
+        if (!NextWord(word, line)) return;
+        ScanDouble(word, values[i]);
+    }
 }

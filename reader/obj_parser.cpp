@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "reader/face_corners.h"
 #include "reader/file_paths.h"
 #include "reader/mtl_parser.h"
 #include "reader/number_scan.h"
@@ -66,23 +67,6 @@ int32_t StoredIndex(int32_t fileIndex, int32_t count) {
     return -1;
 }
 
-// One corner word: position, then texture coordinate and normal, split at
-// slashes. "7//5" names a normal in its second field, which a run of
-// slashes alone would not tell. A field the word lacks gives index 0.
-void ReadCorner(OBJParse& p, Text word, int32_t corner) {
-    int32_t vertex = 1, uv = 1, normal = 1;
-    const bool doubleSlash = word.view().find("//") != std::string_view::npos;
-    int32_t* const targets[] = {&vertex, doubleSlash ? &normal : &uv, &normal};
-    Text field;
-    for (int32_t* target : targets) {
-        if (!NextToken(field, word, false, '/')) break;
-        ScanInt(field, *target);
-    }
-    p.corners.vertex()[corner] = StoredIndex(vertex, p.mesh.vertexCount);
-    p.corners.uv()[corner] = StoredIndex(uv, p.mesh.uvCount);
-    p.corners.normal()[corner] = StoredIndex(normal, p.mesh.normalCount);
-}
-
 int32_t* CopyIndices(const int32_t* indices, int32_t count) {
     const std::size_t bytes = sizeof(int32_t) * static_cast<std::size_t>(count);
     auto* list = static_cast<int32_t*>(AllocBlock(bytes));
@@ -102,11 +86,11 @@ void FreeFaceLists(Face& face) {
 
 bool ReadFace(OBJParse& p, Text& line) {
     int32_t count = 0;
-    Text word;
-    // A comment may follow the corners on the same line.
-    while (NextWord(word, line) && word.begin[0] != '#') {
+    for (CornerFields corner; NextCorner(line, corner); ++count) {
         if (!p.corners.Reserve(count + 1)) return false;
-        ReadCorner(p, word, count++);
+        p.corners.vertex()[count] = StoredIndex(corner.vertex, p.mesh.vertexCount);
+        p.corners.uv()[count] = StoredIndex(corner.uv, p.mesh.uvCount);
+        p.corners.normal()[count] = StoredIndex(corner.normal, p.mesh.normalCount);
     }
     Face face{};
     face.cornerCount = count;
@@ -181,10 +165,12 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
     OBJParse parse(context, *mesh);
     while (!reader.AtEnd()) {
         Text line;
-        // A line too long for the buffer goes on as lines of its own.
-        ReadTextLine(reader, line);
-        TrimLeadingSpace(line);
-        TrimTrailingSpace(line);
+        // A line too long for the buffer goes on as lines of its own, which
+        // are trimmed here; a whole line comes trimmed.
+        if (!ReadTextLine(reader, line)) {
+            TrimLeadingSpace(line);
+            TrimTrailingSpace(line);
+        }
         if (!ReadStatement(parse, line)) return false;
     }
     // A file that could not be read to its end is no scene.
