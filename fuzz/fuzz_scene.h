@@ -52,9 +52,11 @@ inline void CheckScene(const Scene& scene) {
             const Face& face = mesh->faces[i];
             Check(face.cornerCount >= 0, "corner count");
             Check(face.materialIndex >= 0 && face.materialIndex < materials, "material index");
-            volatile int32_t sum = 0;
+            // Every index is read, so that the sanitizer sees each list whole.
+            volatile uint32_t sum = 0;
             for (int32_t c = 0; c < face.cornerCount; ++c) {
-                sum = sum + face.vertexIndices[c] + face.uvIndices[c] + face.normalIndices[c];
+                sum = sum + static_cast<uint32_t>(face.vertexIndices[c]) + static_cast<uint32_t>(face.uvIndices[c]) +
+                      static_cast<uint32_t>(face.normalIndices[c]);
                 Check(face.extraIndices[c] == 0, "extra index");
             }
         }
