@@ -188,6 +188,7 @@ bool ParseOBJFile(OBJParseContext& context) {
 }
 
 Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
+    if (path == nullptr) return nullptr;
     auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
     if (scene == nullptr) return nullptr;
     InitScene(scene);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "reader/obj_reader.h"
 #include "reader/text_scan.h"
 #include "scene/scene.h"
 
@@ -15,10 +16,8 @@ struct OBJParseContext {
     std::size_t readBlockSize = kReadBlockSize;  // bytes per read, for the OBJ file and its libraries
 };
 
-// A new scene from the OBJ file at `path` (zero-terminated UTF-16), owned by
-// the caller and released with FreeScene; null when the file cannot be read
-// or memory runs out.
-Scene* LoadOBJScene(const char16_t* path);
+// LoadOBJScene with the number of bytes that each read of the OBJ file and
+// its libraries takes; tests make it small so that lines cross reads.
 Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
 
 // Fills the context's scene from its file; false on failure, when the scene

@@ -174,6 +174,17 @@ TEST(OBJParser, LibraryNamesKeepTheirFoldersAndMayBeUtf8) {
     EXPECT_EQ(Materials(*scene).size(), 3u);
 }
 
+TEST(OBJParser, PathsAreUtf16EndToEnd) {
+    const TempFolder folder;
+    folder.Write("mod\xC3\xA8le/lib.mtl", "newmtl red\nKd 1 0 0\n");
+    const auto path = folder.Write("mod\xC3\xA8le/\xE2\x98\x85 \xF0\x9F\x98\x80.obj", "mtllib lib.mtl\nv 1 2 3\n");
+    const ScenePtr scene = Load(path);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(OnlyMesh(*scene).vertexCount, 1);
+    EXPECT_EQ(MaterialNamed(*scene, "red").diffuse.red, 1.0);
+    EXPECT_EQ(LoadOBJScene(nullptr), nullptr);
+}
+
 TEST(OBJParser, AllLineEndsReadAlike) {
     for (const char* text : {"v 1 2 3\nf 1 1 1\n", "v 1 2 3\r\nf 1 1 1\r\n", "v 1 2 3\rf 1 1 1\r", "v 1 2 3\nf 1 1 1",
                              "\t v 1 2 3 \n\n\n  f\t1 1 1  "}) {
