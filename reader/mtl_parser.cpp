@@ -67,15 +67,14 @@ void ReadColor(Text& line, Rgb& color) {
 
 // A map statement's file name into its slot; options before and among the
 // words are dropped. Without a file name the slot stays as it was.
-bool ReadMap(Text& line, TextureMap& map, bool enable) {
+void ReadMap(Text& line, TextureMap& map, bool enable) {
     Text fileName;
-    if (!ExtractMapFileName(line, fileName)) return false;
+    if (!ExtractMapFileName(line, fileName)) return;
     FitText(map.fileName, sizeof map.fileName, fileName.begin, fileName.size());
     if (enable) {
         map.mapFlags = 0;
         map.strength = 1.0;
     }
-    return true;
 }
 
 struct MapKey {
