@@ -418,5 +418,21 @@ TEST_F(ServicesTest, UnderTheFailureControlAHandleIsEitherTheWholeTreeOrNone) {
     Dispose(handle);
 }
 
+TEST_F(ServicesTest, TheEndOfAnOpenReportsReferencesLeftLiveAndMisuses) {
+    std::vector<std::string> faults;
+    ReportDescriptorServices(faults);
+    EXPECT_TRUE(faults.empty());
+
+    const DescriptorRef kept = NewDescriptor();
+    ds.disposeDescriptor(kept);
+    ds.disposeDescriptor(kept);
+    const ListRef leaked = NewList();
+    ReportDescriptorServices(faults);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_NE(faults[0].find("1 descriptor or list reference(s) still live"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("disposeDescriptor"), std::string::npos) << faults[1];
+    ls.disposeList(leaked);
+}
+
 }  // namespace
 }  // namespace standin
