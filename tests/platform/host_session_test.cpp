@@ -11,6 +11,7 @@
 
 #include "platform/host/handles.h"
 #include "platform/host/host_session.h"
+#include "platform/host/module_path.h"
 #include "tests/platform/fixture_plugin.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -373,6 +374,30 @@ TEST(HostDocument, OpeningPassesTheFileReferenceAndTheFullPath) {
     std::string reason;
     EXPECT_FALSE(other.OpenDocument(platform_test::ScratchPath(L"missing.obj"), &reason));
     EXPECT_NE(reason.find("cannot open"), std::string::npos) << reason;
+}
+
+// The Linux path of a Windows one, as a user gives it to objhost under Wine.
+std::wstring LinuxPath(const std::wstring& windowsPath) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) return {};
+    char* unix = toUnix(windowsPath.c_str());
+    if (unix == nullptr) return {};
+    std::wstring path(unix, unix + std::strlen(unix));
+    HeapFree(GetProcessHeap(), 0, unix);
+    return path;
+}
+
+TEST(HostDocument, LinuxPathsOfPlugInAndDocumentAreMadeFull) {
+    const std::wstring plugin = LinuxPath(BesideExecutable(L"fixture_plugin.dll"));
+    const std::wstring document = LinuxPath(platform_test::ScratchFile(L"linux.obj", "v 0 0 0\n"));
+    ASSERT_EQ(plugin.rfind(L"/", 0), 0u);
+    HostSession session;
+    std::string reason;
+    EXPECT_TRUE(session.LoadPlugin(plugin, &reason)) << reason;
+    EXPECT_TRUE(session.OpenDocument(document, &reason)) << reason;
+    EXPECT_EQ(session.documentPath(), platform_test::ScratchPath(L"linux.obj"));
 }
 
 }  // namespace
