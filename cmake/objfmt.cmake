@@ -20,3 +20,14 @@ function(objfmt_test name)
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# objfmt_plugin_module(NAME DEPENDS ...)
+# A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
+# over the given libraries, linked against PLUGIN.dll's import library. Tests
+# build a second module with other collaborators behind the same entry.
+function(objfmt_plugin_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${PROJECT_SOURCE_DIR}/host/objformat.def)
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
+  set_target_properties(${name} PROPERTIES PREFIX "")
+endfunction()

@@ -13,7 +13,7 @@ namespace fr = format_record;
 
 namespace {
 
-constexpr uint32_t kRotationProperty = FourCC("frot");
+constexpr uint32_t kRotationProperty = "frot"_fcc;
 constexpr int32_t kRotationAnswer = 4;
 
 void ClearMemoryRequest(PluginGlobals& globals) { RecordView(globals.record).Set<fr::memoryRequest>(0); }

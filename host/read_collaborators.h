@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/host_calls.h"
+#include "scene/descriptor_services.h"
 
 struct Scene;
 
@@ -17,8 +18,3 @@ int16_t WriteSceneDescriptor(const void* descriptorService, const void* listServ
                              HostHandle* where);
 
 void FreeScene(Scene* scene);
-
-inline constexpr const char* kDescriptorServiceName = "df135115-c769-11d0-8079-00c04fd7ec47";
-inline constexpr int32_t kDescriptorServiceVersion = 2;
-inline constexpr const char* kListServiceName = "df135116-c769-11d0-8079-00c04fd7ec47";
-inline constexpr int32_t kListServiceVersion = 1;

@@ -13,8 +13,8 @@ namespace sp = size_parameters;
 
 namespace {
 
-constexpr uint32_t kWidthKey = FourCC("Wdth");
-constexpr uint32_t kHeightKey = FourCC("Hght");
+constexpr uint32_t kWidthKey = "Wdth"_fcc;
+constexpr uint32_t kHeightKey = "Hght"_fcc;
 constexpr int16_t kShowDialogAlways = 1;
 constexpr int16_t kNeverShowDialog = 2;
 constexpr int32_t kDefaultSide = 1024;
