@@ -29,7 +29,8 @@ private:
 
 std::string SystemError(const char* what, DWORD error) { return std::string(what) + " (error " + std::to_string(error) + ")"; }
 
-// Relative and Linux paths become full Windows paths (Z:\...).
+// Relative and Linux paths become full Windows paths, as LoadLibraryExW
+// with LOAD_WITH_ALTERED_SEARCH_PATH wants them.
 bool FullPath(const std::wstring& path, std::wstring* full, std::string* reason) {
     wchar_t buffer[4096];
     const DWORD length = GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
@@ -75,8 +76,7 @@ HostSession::~HostSession() {
 bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
     std::wstring full;
     if (!FullPath(path, &full, reason)) return false;
-    // The plug-in's own folder first, so that PLUGIN.dll is found beside it;
-    // that takes a full path.
+    // The plug-in's own folder first, so that PLUGIN.dll is found beside it.
     HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         *reason = SystemError("cannot load the plug-in", GetLastError());
