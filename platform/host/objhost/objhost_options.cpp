@@ -13,8 +13,6 @@ const char kUsage[] =
     "  --pixels          ask for rendered pixels (renderPixels)\n"
     "  --layer           supply a 3D-layer record\n"
     "  --no-layer        leave the plug-in's marker in place of a 3D-layer record (default)\n"
-    "  --params W,H      replay stored scripting parameters 'Wdth' W and 'Hght' H\n"
-    "  --play-mode N     the scripting play mode (1: show the dialog, 2: never)\n"
     "  --plugin DLL      the plug-in (default: objformat.dll beside objhost.exe)\n"
     "  --descriptor OUT  write the scene descriptor lent to the 3D-layer record as JSON\n"
     "                    (- for standard output); needs --layer\n"
@@ -36,11 +34,11 @@ bool ParseDimension(const wchar_t* text, const wchar_t** rest, int32_t* value) {
     return true;
 }
 
-// Two dimensions separated by `separator`, nothing else.
-bool ParsePair(const std::wstring& text, wchar_t separator, int32_t* first, int32_t* second) {
+// WxH and nothing else.
+bool ParseSize(const std::wstring& text, int32_t* columns, int32_t* rows) {
     const wchar_t* rest = nullptr;
-    return ParseDimension(text.c_str(), &rest, first) && *rest == separator &&
-           ParseDimension(rest + 1, &rest, second) && *rest == L'\0';
+    return ParseDimension(text.c_str(), &rest, columns) && *rest == L'x' && ParseDimension(rest + 1, &rest, rows) &&
+           *rest == L'\0';
 }
 
 bool Fail(std::string* reason, std::string text) {
@@ -61,9 +59,8 @@ std::string Utf8(const std::wstring& text) {
 bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
-        const bool takesValue = argument == L"-o" || argument == L"--size" || argument == L"--params" ||
-                                argument == L"--play-mode" || argument == L"--plugin" ||
-                                argument == L"--descriptor";
+        const bool takesValue =
+            argument == L"-o" || argument == L"--size" || argument == L"--plugin" || argument == L"--descriptor";
         if (takesValue && i + 1 == arguments.size()) return Fail(reason, Utf8(argument) + " needs a value");
         const std::wstring value = takesValue ? arguments[++i] : std::wstring();
 
@@ -84,20 +81,9 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
         } else if (argument == L"--descriptor-data") {
             options->descriptorData = true;
         } else if (argument == L"--size") {
-            if (!ParsePair(value, L'x', &options->columns, &options->rows)) {
+            if (!ParseSize(value, &options->columns, &options->rows)) {
                 return Fail(reason, "bad size '" + Utf8(value) + "': give WxH, each from 1 to 32767");
             }
-        } else if (argument == L"--params") {
-            int32_t width = 0, height = 0;
-            if (!ParsePair(value, L',', &width, &height)) {
-                return Fail(reason, "bad parameters '" + Utf8(value) + "': give W,H, each from 1 to 32767");
-            }
-            options->params.emplace(width, height);
-        } else if (argument == L"--play-mode") {
-            if (value != L"0" && value != L"1" && value != L"2") {
-                return Fail(reason, "bad play mode '" + Utf8(value) + "': give 0, 1 or 2");
-            }
-            options->playMode = static_cast<int16_t>(value[0] - L'0');
         } else if (argument.size() > 1 && argument[0] == L'-') {
             return Fail(reason, "unknown option '" + Utf8(argument) + "'");
         } else if (options->input.empty()) {
