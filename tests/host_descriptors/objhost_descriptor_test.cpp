@@ -19,6 +19,17 @@ namespace {
 
 using testing_support::ServicesTest;
 
+std::wstring ThisProgram() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+    const std::wstring self = ThisProgram();
+    return self.substr(0, self.find_last_of(L'\\') + 1) + name;
+}
+
 std::wstring TempPath(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -119,6 +130,49 @@ TEST_F(ObjhostDescriptorTest, ASessionHandsOutBothServicesByNameAndVersion) {
     EXPECT_EQ(other, nullptr);
     session.services().Release(kDescriptorServiceName, kDescriptorServiceVersion);
     session.services().Release(kListServiceName, kListServiceVersion);
+}
+
+// Opens this program as the document through scene_plugin.dll, which lends
+// a descriptor of one mesh with two positions; `leak` makes the plug-in
+// keep its top-level descriptor. Answers the summary objhost shows.
+SessionOptions WithLayerRecord() {
+    SessionOptions options;
+    options.layer = LayerMode::Record;
+    return options;
+}
+
+std::string OpenThroughPlugin(HostSession& session, bool leak) {
+    std::string reason;
+    EXPECT_TRUE(session.LoadPlugin(BesideThisProgram(L"scene_plugin.dll"), &reason)) << reason;
+    EXPECT_TRUE(session.OpenDocument(ThisProgram(), &reason)) << reason;
+    using Leaks = void(__cdecl*)(int);
+    auto setLeaks = reinterpret_cast<Leaks>(reinterpret_cast<void*>(GetProcAddress(session.module(), "ScenePluginLeaks")));
+    if (setLeaks == nullptr) return "the test plug-in has no ScenePluginLeaks";
+    setLeaks(leak ? 1 : 0);
+    objhost::Options options;
+    options.layer = true;
+    std::string summary;
+    session.options().onReadContinued = [&](HostSession& open) {
+        objhost::ShowReceivedDescriptor(open, options, &summary, &reason);
+    };
+    EXPECT_EQ(session.Open().selector, 0);
+    return summary;
+}
+
+TEST(HostSessionDescriptors, AnOpenThatDisposesOfEverythingLeavesNoFault) {
+    HostSession session(WithLayerRecord());
+    EXPECT_EQ(OpenThroughPlugin(session, false),
+              "received 1 mesh, 2 positions, 0 faces, 0 corners, 0 materials; maps: none");
+    EXPECT_TRUE(session.observed().faults.empty()) << session.observed().faults.front();
+    EXPECT_EQ(LiveReferenceCount(), 0);
+}
+
+TEST(HostSessionDescriptors, AnOpenThatLeavesAReferenceLiveIsAFault) {
+    HostSession session(WithLayerRecord());
+    OpenThroughPlugin(session, true);
+    const std::vector<std::string>& faults = session.observed().faults;
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("1 descriptor or list reference(s) still live"), std::string::npos) << faults[0];
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(ServicesTest, ValuesComeBackExactlyAsStored) {
     EXPECT_EQ(std::memcmp(bytes, block, sizeof block), 0);
     ds.getDataSize(d, "none"_fcc, &size);
     EXPECT_EQ(size, 0);
+    EXPECT_EQ(ds.getData(d, "none"_fcc, nullptr), kDescriptorOk) << "an empty block needs no buffer";
     EXPECT_EQ(DescriptorFaultCount(), 0);
     ds.disposeDescriptor(d);
 }
