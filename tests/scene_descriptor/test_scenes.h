@@ -1,0 +1,97 @@
+// Scenes built in tests, their comparison, and a fixture that runs every
+// test against the host's descriptor services and proves afterwards that
+// no reference, handle or fault was left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host/descriptors/descriptor_host.h"
+#include "scene/descriptor_services.h"
+#include "scene/scene.h"
+
+struct SceneFree {
+    void operator()(Scene* scene) const { FreeScene(scene); }
+};
+using OwnedScene = std::unique_ptr<Scene, SceneFree>;
+
+// A scene as InitScene leaves it, with no records.
+Scene* NewScene();
+
+// Records with every field set to a value of its own, so that a field sent
+// under the wrong key or not at all shows in a comparison. `seed` makes the
+// values of two records differ.
+Light* RichLight(int seed);
+Camera* RichCamera(int seed);
+Material* RichMaterial(int seed);
+AnimNode* RichNode(int seed);
+AnimTrack* RichTrack(int seed, int32_t keyCount);
+
+// A mesh with every array: `faceCorners` gives each face's corner count;
+// the corner indices differ from corner to corner and array to array.
+Mesh* RichMesh(int seed, std::initializer_list<int32_t> faceCorners);
+
+// A scene with two of every record, tracks on several lists of a node.
+Scene* RichScene();
+
+// A mesh and a material with the initial values of the OBJ reader's.
+Mesh* ReaderMesh();
+Material* ReaderMaterial();
+
+// Compares every field and array byte for byte; the addresses of arrays and
+// list links are not compared.
+void ExpectSameScene(const Scene& expected, const Scene& actual);
+
+// What the host's view of a descriptor shows: its keys with their types.
+struct KeySpec {
+    FourCC key;
+    standin::DescriptorValueType type;
+    bool operator==(const KeySpec&) const = default;
+};
+std::vector<KeySpec> KeysOfTree(DescriptorRef descriptor);
+void PrintTo(const KeySpec& key, std::ostream* out);
+
+// Prints four-character codes as text in failure messages.
+std::string CodeText(FourCC code);
+
+class DescriptorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the scene; the test fails unless a handle came back. The handle
+    // is disposed of when the test ends.
+    DescriptorHandle Write(const Scene* scene);
+    // Reads the handle back; the test fails unless a scene came back. The
+    // scene is released when the test ends.
+    Scene* Read(DescriptorHandle handle);
+    // The tree of a handle, disposed of when the test ends.
+    DescriptorRef TreeOf(DescriptorHandle handle);
+    // The list under `key`, and the object at `index` of `classCode`;
+    // disposed of when the test ends.
+    ListRef ListAt(DescriptorRef descriptor, FourCC key);
+    DescriptorRef ObjectAt(ListRef list, int32_t index, FourCC classCode);
+    // A handle of a tree built in the test; disposed of when the test ends.
+    DescriptorHandle HandleOf(DescriptorRef top);
+    // A handle made elsewhere in the test, disposed of when the test ends.
+    DescriptorHandle Keep(DescriptorHandle handle);
+
+    const DescriptorService& ds = standin::DescriptorServiceTable();
+    const ListService& ls = standin::ListServiceTable();
+    // Tests that make the services fail expect faults from the references
+    // that the failed calls left 0.
+    bool faultsExpected = false;
+
+private:
+    std::vector<DescriptorHandle> handles_;
+    std::vector<Scene*> scenes_;
+    std::vector<DescriptorRef> descriptors_;
+    std::vector<ListRef> lists_;
+    int64_t handlesAtStart_ = 0;
+};
