@@ -118,6 +118,8 @@ TEST_F(RoundTrip, FaceRecordsAndCornerIndicesOnTheWire) {
             EXPECT_EQ(word(face, index), expected[face][index]) << "face " << face << " word " << index;
         }
     }
+    // Where the face record is the runtime's, the block is the faces as they lie in memory.
+    if constexpr (sizeof(Face) == 36) EXPECT_EQ(std::memcmp(facl.data(), mesh->faces, 72), 0);
 
     ds.getDataSize(object, "faci"_fcc, &size);
     ASSERT_EQ(size, 48);
