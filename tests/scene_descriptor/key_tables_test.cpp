@@ -7,7 +7,7 @@
 
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-#include "tests/scene_descriptor/test_scenes.h"
+#include "tests/scene_descriptor/descriptor_fixture.h"
 #include "tests/support/failing_alloc.h"
 
 namespace {

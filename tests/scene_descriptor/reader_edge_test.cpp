@@ -9,7 +9,7 @@
 
 #include "platform/host/handles.h"
 #include "scene/descriptor_reader.h"
-#include "tests/scene_descriptor/test_scenes.h"
+#include "tests/scene_descriptor/descriptor_fixture.h"
 
 namespace {
 
