@@ -1,10 +1,11 @@
 // The scene descriptor's round trip on a scene of a million triangles:
-// write, toHandle, fromHandle and read back, each step timed, with the
+// write, toHandle, fromHandle and read back, each step timed (fastest of a few runs), with the
 // process's peak memory against the scene's own, and the round trip against
 // parsing the same scene from its OBJ text.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kColumns = 1000;
 constexpr int32_t kRows = 500;  // two triangles per cell: 1,000,000 triangles
+// Each step is timed this many times and the fastest run counts, so that
+// other work on the machine weighs less.
+constexpr int kRuns = 3;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -162,18 +166,22 @@ std::string WriteObjText(const Scene& scene) {
 
 double ParseSeconds(const std::string& path, int32_t faceCount) {
     const std::u16string wide(path.begin(), path.end());
-    const auto start = Clock::now();
-    Scene* parsed = LoadOBJScene(wide.c_str());
-    const double seconds = Seconds(Clock::now() - start);
-    const bool same = parsed != nullptr && parsed->meshes != nullptr && parsed->meshes->faceCount == faceCount;
-    FreeScene(parsed);
-    std::remove(path.c_str());
-    if (!same) {
-        std::printf("parse: the OBJ reader did not give the scene back\n");
-        return 0.0;
+    double best = 0.0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Clock::now();
+        Scene* parsed = LoadOBJScene(wide.c_str());
+        const double seconds = Seconds(Clock::now() - start);
+        const bool same = parsed != nullptr && parsed->meshes != nullptr && parsed->meshes->faceCount == faceCount;
+        FreeScene(parsed);
+        if (!same) {
+            std::printf("parse: the OBJ reader did not give the scene back\n");
+            return 0.0;
+        }
+        if (run == 0 || seconds < best) best = seconds;
     }
-    std::printf("%-12s %8.3f s\n", "parse OBJ", seconds);
-    return seconds;
+    std::remove(path.c_str());
+    std::printf("%-12s %8.3f s\n", "parse OBJ", best);
+    return best;
 }
 #endif
 
@@ -201,31 +209,41 @@ int main() {
     // As in an open: the scene goes once its descriptor is written, and the
     // renderer reads the handle back into a scene of its own.
     const int64_t peakBefore = PeakResidentBytes();
-    const auto writeStart = Clock::now();
-    DescriptorHandle handle = nullptr;
-    if (WriteSceneDescriptor(&descriptors, &lists, scene, &handle) == 0) {
-        std::printf("descriptor: the writer made no handle\n");
-        return 1;
+    int64_t peak = 0, handleBytes = 0;
+    Clock::duration written = Clock::duration::max(), read = Clock::duration::max();
+    Clock::duration toHandleBest = Clock::duration::max(), fromHandleBest = Clock::duration::max();
+    for (int run = 0; run < kRuns; ++run) {
+        if (scene == nullptr) scene = GridScene();
+        toHandleTime = fromHandleTime = {};
+        const auto writeStart = Clock::now();
+        DescriptorHandle handle = nullptr;
+        if (WriteSceneDescriptor(&descriptors, &lists, scene, &handle) == 0) {
+            std::printf("descriptor: the writer made no handle\n");
+            return 1;
+        }
+        written = std::min(written, Clock::now() - writeStart);
+        FreeScene(scene);
+        scene = nullptr;
+        const auto readStart = Clock::now();
+        Scene* back = nullptr;
+        if (ReadSceneDescriptor(&descriptors, &lists, handle, &back) == 0) {
+            std::printf("descriptor: the reader gave no scene\n");
+            return 1;
+        }
+        read = std::min(read, Clock::now() - readStart);
+        toHandleBest = std::min(toHandleBest, toHandleTime);
+        fromHandleBest = std::min(fromHandleBest, fromHandleTime);
+        if (run == 0) peak = PeakResidentBytes() - residentBefore;
+        handleBytes = standin::HandleSize(reinterpret_cast<standin::HostHandle>(handle));
+        standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(handle));
+        FreeScene(back);
     }
-    const auto written = Clock::now() - writeStart;
-    FreeScene(scene);
-    const auto readStart = Clock::now();
-    Scene* back = nullptr;
-    if (ReadSceneDescriptor(&descriptors, &lists, handle, &back) == 0) {
-        std::printf("descriptor: the reader gave no scene\n");
-        return 1;
-    }
-    const auto read = Clock::now() - readStart;
-    const int64_t peak = PeakResidentBytes() - residentBefore;
-    const int64_t handleBytes = standin::HandleSize(reinterpret_cast<standin::HostHandle>(handle));
-    standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(handle));
-    FreeScene(back);
 
     std::printf("handle: %.1f MB\n", handleBytes / 1e6);
-    PrintStep("write", written - toHandleTime, dataBytes);
-    PrintStep("toHandle", toHandleTime, dataBytes);
-    PrintStep("fromHandle", fromHandleTime, dataBytes);
-    PrintStep("read back", read - fromHandleTime, dataBytes);
+    PrintStep("write", written - toHandleBest, dataBytes);
+    PrintStep("toHandle", toHandleBest, dataBytes);
+    PrintStep("fromHandle", fromHandleBest, dataBytes);
+    PrintStep("read back", read - fromHandleBest, dataBytes);
     const auto total = written + read;
     PrintStep("round trip", total, dataBytes);
     std::printf("peak: %.1f MB above the start (%.1f MB before the round trip)\n", peak / 1e6,
