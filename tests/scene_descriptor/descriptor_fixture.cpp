@@ -145,7 +145,9 @@ void DescriptorTest::TearDown() {
     for (DescriptorHandle h : handles_) standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(h));
     EXPECT_EQ(standin::LiveReferenceCount(), 0) << "references left behind";
     EXPECT_EQ(standin::LiveHandleCount(), handlesAtStart_) << "handles left behind";
-    if (!faultsExpected) EXPECT_EQ(standin::DescriptorFaultCount(), 0) << standin::LastDescriptorFault();
+    if (!faultsExpected) {
+        EXPECT_EQ(standin::DescriptorFaultCount(), 0) << standin::LastDescriptorFault();
+    }
 }
 
 DescriptorHandle DescriptorTest::Write(const Scene* scene) {

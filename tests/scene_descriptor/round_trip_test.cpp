@@ -111,7 +111,7 @@ TEST_F(RoundTrip, FaceRecordsAndCornerIndicesOnTheWire) {
     const uint32_t expected[2][9] = {
         {3, address(first.vertexIndices), 87, 1, 0xfffffffe, address(first.normalIndices),
          address(first.extraIndices), address(first.uvIndices), 0x01020304},
-        {0, 0, 0x7fffffff, 1, mesh->faces[1].materialIndex, 0, 0, 0, mesh->faces[1].reserved},
+        {0, 0, 0x7fffffff, 1, static_cast<uint32_t>(mesh->faces[1].materialIndex), 0, 0, 0, mesh->faces[1].reserved},
     };
     for (int face = 0; face < 2; ++face) {
         for (int index = 0; index < 9; ++index) {
@@ -119,7 +119,9 @@ TEST_F(RoundTrip, FaceRecordsAndCornerIndicesOnTheWire) {
         }
     }
     // Where the face record is the runtime's, the block is the faces as they lie in memory.
-    if constexpr (sizeof(Face) == 36) EXPECT_EQ(std::memcmp(facl.data(), mesh->faces, 72), 0);
+    if constexpr (sizeof(Face) == 36) {
+        EXPECT_EQ(std::memcmp(facl.data(), mesh->faces, 72), 0);
+    }
 
     ds.getDataSize(object, "faci"_fcc, &size);
     ASSERT_EQ(size, 48);
