@@ -1,13 +1,14 @@
 // Writes the handles of the tests' scenes into a folder, one file each, as
 // seeds for scene_descriptor_fuzz. Usage: scene_descriptor_seeds <folder>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-#include "tests/scene_descriptor/test_scenes.h"
+#include "tests/scenes/test_scenes.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     const OwnedScene rich(RichScene());
     const OwnedScene empty(NewScene());
     const OwnedScene fromFile(NewScene());

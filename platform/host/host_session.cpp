@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 
+#include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/host_routines.h"
 #include "platform/host/host_status.h"
 
@@ -50,6 +51,8 @@ HostSession::HostSession(SessionOptions options) : options_(std::move(options)) 
     record_.wideAreaHost = options_.wideAreas ? 1 : 0;
     record_.wideAreaOn = options_.wideAreas ? 1 : 0;
     scriptParams_.playMode = options_.playMode;
+    services_.Register(kDescriptorServiceName, kDescriptorServiceVersion, &DescriptorServiceTable());
+    services_.Register(kListServiceName, kListServiceVersion, &ListServiceTable());
 }
 
 HostSession::~HostSession() {
@@ -141,6 +144,7 @@ void HostSession::PlaceLayer() {
 
 OpenOutcome HostSession::Open() {
     OpenOutcome outcome;
+    ResetDescriptorServices();
     for (int16_t selector : {1, 2, 3, 4}) {
         if (selector == 3) PlaceLayer();
         const int16_t status = Call(selector);
@@ -151,6 +155,7 @@ OpenOutcome HostSession::Open() {
         if (selector == 3 && options_.onReadContinued) options_.onReadContinued(*this);
     }
     services_.ReportHeld();
+    ReportDescriptorServices(observed_.faults);
     scriptTokens_.ReportOpen();
     return outcome;
 }

@@ -13,7 +13,7 @@
 #include "platform/host/descriptors/descriptor_host.h"
 #include "scene/descriptor_services.h"
 #include "scene/scene.h"
-#include "tests/scene_descriptor/test_scenes.h"
+#include "tests/scenes/test_scenes.h"
 
 // Compares every field and array byte for byte; the addresses of arrays and
 // list links are not compared.

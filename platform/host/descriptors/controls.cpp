@@ -20,6 +20,7 @@ void ResetDescriptorServices() {
     state.faults = 0;
     state.lastFault.clear();
     state.storageAllowed = -1;
+    state.storageFailures = -1;
     state.storageCalls = 0;
 }
 
@@ -36,9 +37,10 @@ void ReportDescriptorServices(std::vector<std::string>& faults) {
     }
 }
 
-void FailDescriptorStorageAfter(int64_t allowed) {
+void FailDescriptorStorageAfter(int64_t allowed, int64_t failures) {
     host::State& state = host::TheState();
     state.storageAllowed = allowed < 0 ? -1 : allowed;
+    state.storageFailures = failures < 0 ? -1 : failures;
     state.storageCalls = 0;
 }
 

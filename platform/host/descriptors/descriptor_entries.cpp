@@ -216,11 +216,18 @@ ServiceStatus OBJFMT_HOSTCALL GetDataSize(DescriptorRef descriptor, FourCC key, 
 }
 
 ServiceStatus OBJFMT_HOSTCALL GetData(DescriptorRef descriptor, FourCC key, void* buffer) {
-    return GetValue<tree::Bytes>(descriptor, key, static_cast<uint8_t*>(buffer), "getData",
-                                 [](const tree::Bytes& data, uint8_t* out) {
-                                     if (!data.empty()) std::memcpy(out, data.data(), data.size());
-                                     return kDescriptorOk;
-                                 });
+    return WithDescriptor(descriptor, "getData", [&](tree::Descriptor& d) -> ServiceStatus {
+        const tree::Value* value = d.Find(key);
+        if (value == nullptr) return kDescriptorNoSuchKey;
+        const tree::Bytes* data = std::get_if<tree::Bytes>(value);
+        if (data == nullptr) return kDescriptorWrongType;
+        // An empty block needs no buffer: a caller that sized its buffer by
+        // getDataSize may well have none.
+        if (data->empty()) return kDescriptorOk;
+        if (buffer == nullptr) return Fault(kDescriptorBadArgument, "getData", "null destination");
+        std::memcpy(buffer, data->data(), data->size());
+        return kDescriptorOk;
+    });
 }
 
 DescriptorService MakeTable() {

@@ -51,11 +51,11 @@ void ReportDescriptorServices(std::vector<std::string>& faults);
 
 // Failure control for tests: after `allowed` more calls that need the
 // host's memory (newDescriptor, newList, every set and append, getList,
-// objectAt, toHandle, fromHandle) each such call fails as if the host had
-// run out of it. A store that fails so leaves its descriptor or list
-// incomplete, and toHandle then makes no handle of a tree that holds it.
-// A negative value turns it off.
-void FailDescriptorStorageAfter(int64_t allowed);
+// objectAt, toHandle, fromHandle), the next `failures` such calls (all of
+// them when negative) fail as if the host had run out of it. A store that
+// fails so leaves its descriptor or list incomplete, and toHandle then makes
+// no handle of a tree that holds it. A negative `allowed` turns it off.
+void FailDescriptorStorageAfter(int64_t allowed, int64_t failures = -1);
 // Such calls made since the last FailDescriptorStorageAfter or reset.
 int64_t DescriptorStorageCalls();
 

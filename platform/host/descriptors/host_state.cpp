@@ -65,9 +65,9 @@ bool DropReference(uint32_t reference) { return TheState().references.erase(refe
 
 bool StorageAllowed() {
     State& state = TheState();
-    if (state.storageAllowed >= 0 && state.storageCalls >= state.storageAllowed) return false;
-    ++state.storageCalls;
-    return true;
+    const int64_t call = state.storageCalls++;
+    if (state.storageAllowed < 0 || call < state.storageAllowed) return true;
+    return state.storageFailures >= 0 && call >= state.storageAllowed + state.storageFailures;
 }
 
 }  // namespace standin::host

@@ -19,6 +19,7 @@ struct State {
     int64_t faults = 0;
     std::string lastFault;
     int64_t storageAllowed = -1;  // negative: no failures
+    int64_t storageFailures = -1;  // after the allowed calls; negative: all
     int64_t storageCalls = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/host/host_status.h"
 #include "platform/host/objhost/objhost_options.h"
 #include "platform/host/objhost/progress_bar.h"
+#include "platform/host/objhost/received_descriptor.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ int Run(const objhost::Options& options) {
     sessionOptions.layer = options.layer ? standin::LayerMode::Record : standin::LayerMode::Marker;
     sessionOptions.playMode = options.playMode;
     sessionOptions.onProgress = [&bar](const char* stage, int32_t done, int32_t total) { bar.Show(stage, done, total); };
+    std::string summary;
+    std::string descriptorFailure;
+    sessionOptions.onReadContinued = [&](standin::HostSession& open) {
+        bar.Clear();
+        objhost::ShowReceivedDescriptor(open, options, &summary, &descriptorFailure);
+    };
     standin::HostSession session(std::move(sessionOptions));
     if (options.params) {
         session.SetStoredParameters({{kWidthKey, options.params->first}, {kHeightKey, options.params->second}});
@@ -103,6 +110,13 @@ int Run(const objhost::Options& options) {
         Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status));
         return 1;
     }
+    if (!descriptorFailure.empty()) {
+        Say(descriptorFailure);
+        return 1;
+    }
+    // The summary keeps out of the way of JSON on standard output.
+    std::fprintf(options.descriptorOutput == L"-" ? stderr : stdout, "%s%s\n",
+                 options.descriptorOutput == L"-" ? "objhost: " : "", summary.c_str());
 
     const standin::Document& document = session.document();
     if (session.observed().commits.empty()) Say("no rows were delivered; the document is the 3D layer alone");

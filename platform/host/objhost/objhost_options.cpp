@@ -16,6 +16,9 @@ const char kUsage[] =
     "  --params W,H      replay stored scripting parameters 'Wdth' W and 'Hght' H\n"
     "  --play-mode N     the scripting play mode (1: show the dialog, 2: never)\n"
     "  --plugin DLL      the plug-in (default: objformat.dll beside objhost.exe)\n"
+    "  --descriptor OUT  write the scene descriptor lent to the 3D-layer record as JSON\n"
+    "                    (- for standard output); needs --layer\n"
+    "  --descriptor-data ... with the data blocks decoded\n"
     "  -v                each selector's status and time, and the peak memory, on stderr\n"
     "  -h, --help        this text\n";
 
@@ -59,7 +62,8 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
         const bool takesValue = argument == L"-o" || argument == L"--size" || argument == L"--params" ||
-                                argument == L"--play-mode" || argument == L"--plugin";
+                                argument == L"--play-mode" || argument == L"--plugin" ||
+                                argument == L"--descriptor";
         if (takesValue && i + 1 == arguments.size()) return Fail(reason, Utf8(argument) + " needs a value");
         const std::wstring value = takesValue ? arguments[++i] : std::wstring();
 
@@ -75,6 +79,10 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
             options->output = value;
         } else if (argument == L"--plugin") {
             options->plugin = value;
+        } else if (argument == L"--descriptor") {
+            options->descriptorOutput = value;
+        } else if (argument == L"--descriptor-data") {
+            options->descriptorData = true;
         } else if (argument == L"--size") {
             if (!ParsePair(value, L'x', &options->columns, &options->rows)) {
                 return Fail(reason, "bad size '" + Utf8(value) + "': give WxH, each from 1 to 32767");
@@ -99,6 +107,12 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
         }
     }
     if (options->input.empty() && !options->help) return Fail(reason, "no OBJ file given (objhost -h for help)");
+    if ((!options->descriptorOutput.empty() || options->descriptorData) && !options->layer) {
+        return Fail(reason, "--descriptor and --descriptor-data need --layer: only a 3D-layer record receives the descriptor");
+    }
+    if (options->descriptorData && options->descriptorOutput.empty()) {
+        return Fail(reason, "--descriptor-data needs --descriptor OUT");
+    }
     return true;
 }
 

@@ -20,6 +20,8 @@ struct Options {
     bool help = false;
     std::optional<std::pair<int32_t, int32_t>> params;  // stored 'Wdth', 'Hght' to replay
     int16_t playMode = 0;
+    std::wstring descriptorOutput;  // where the received tree goes as JSON, "-" for stdout; empty: nowhere
+    bool descriptorData = false;    // ... with the data blocks decoded
 };
 
 extern const char kUsage[];

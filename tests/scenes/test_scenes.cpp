@@ -1,4 +1,4 @@
-#include "tests/scene_descriptor/test_scenes.h"
+#include "tests/scenes/test_scenes.h"
 
 #include <cstdio>
 #include <cstring>
