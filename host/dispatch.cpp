@@ -8,6 +8,7 @@
 #include "host/read_sequence.h"
 #include "host/size_parameters.h"
 #include "host/status.h"
+#include "scene/descriptor_services.h"
 
 namespace fr = format_record;
 

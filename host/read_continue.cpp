@@ -112,9 +112,12 @@ void ReadContinue(PluginGlobals& globals) {
         return;
     }
 
+    DescriptorHandle handle = nullptr;
     const bool written = services.Complete() &&
-                         WriteSceneDescriptor(Module().descriptorService, Module().listService, owner.scene,
-                                              &context.sceneDescriptor) != 0;
+                         WriteSceneDescriptor(static_cast<const DescriptorService*>(Module().descriptorService),
+                                              static_cast<const ListService*>(Module().listService), owner.scene,
+                                              &handle) != 0;
+    context.sceneDescriptor = reinterpret_cast<HostHandle>(handle);
 
     host.Progress(512);
     if (host.StopRequested()) {

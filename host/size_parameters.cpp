@@ -6,6 +6,7 @@
 #include "host/host_access.h"
 #include "host/host_records.h"
 #include "host/status.h"
+#include "scene/descriptor_services.h"
 #include "host/support_library.h"
 
 namespace fr = format_record;

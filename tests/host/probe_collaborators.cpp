@@ -53,17 +53,15 @@ Scene* LoadOBJScene(const char16_t* path) {
 
 // Makes a real, empty descriptor handle through the host's services, so that
 // the handle's lending and disposal can be watched by the host.
-int16_t WriteSceneDescriptor(const void* descriptorService, const void*, const Scene* scene, HostHandle* where) {
-    if (scene == nullptr || descriptorService == nullptr || !State().writerSucceeds) return 0;
-    const auto& service = *static_cast<const DescriptorService*>(descriptorService);
+int16_t WriteSceneDescriptor(const DescriptorService* service, const ListService*, const Scene* scene,
+                             DescriptorHandle* where) {
+    if (scene == nullptr || service == nullptr || !State().writerSucceeds) return 0;
     DescriptorRef descriptor = 0;
-    service.newDescriptor(&descriptor);
+    service->newDescriptor(&descriptor);
     if (descriptor == 0) return 0;
-    DescriptorHandle handle = nullptr;
-    service.toHandle(descriptor, &handle);
-    service.disposeDescriptor(descriptor);
-    *where = reinterpret_cast<HostHandle>(handle);
-    return handle != nullptr ? 1 : 0;
+    service->toHandle(descriptor, where);
+    service->disposeDescriptor(descriptor);
+    return *where != nullptr ? 1 : 0;
 }
 
 // Command 101 writes a pattern that names each pixel's row and column, so
