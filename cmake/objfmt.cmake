@@ -32,12 +32,13 @@ function(objfmt_plugin_module name)
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()
 
-# objfmt_fuzz(NAME SOURCES ... [DEPENDS ...] [SEEDS generator] [RUNS n])
+# objfmt_fuzz(NAME SOURCES ... [DEPENDS ...] [SEEDS generator | SEED_DIR dir] [RUNS n])
 # A libFuzzer target and its smoke run as a test: RUNS inputs (default
 # 20000), starting from the seeds that the SEEDS program writes into a
-# folder of its own before the run.
+# folder of its own before the run, or from the files under SEED_DIR, read
+# in place.
 function(objfmt_fuzz name)
-  cmake_parse_arguments(ARG "" "SEEDS;RUNS" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;SEED_DIR;RUNS" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 20000)
   endif()
@@ -48,8 +49,11 @@ function(objfmt_fuzz name)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   if(ARG_SEEDS)
     add_test(NAME ${name}.seeds COMMAND $<TARGET_FILE:${ARG_SEEDS}> ${corpus})
-    set_tests_properties(${name}.seeds PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
+  else()
+    add_test(NAME ${name}.seeds COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   endif()
-  add_test(NAME ${name}.smoke COMMAND $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 ${corpus})
+  set_tests_properties(${name}.seeds PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
+  add_test(NAME ${name}.smoke
+    COMMAND $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 -max_len=65536 ${corpus} ${ARG_SEED_DIR})
   set_tests_properties(${name}.smoke PROPERTIES FIXTURES_REQUIRED ${name}_corpus LABELS fuzz)
 endfunction()

@@ -3,9 +3,7 @@
 // from its own library.
 #pragma once
 
+#include "reader/obj_reader.h"
 #include "scene/descriptor_services.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene.h"
-
-// A new scene owned by the caller, or null when the file cannot be read.
-Scene* LoadOBJScene(const char16_t* path);

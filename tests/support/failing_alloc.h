@@ -8,6 +8,8 @@ namespace failing_alloc {
 
 // From the call after `allowed` successful ones on, every allocation fails.
 void FailAfter(std::size_t allowed);
+// Every allocation of more than `bytes` fails, until Reset.
+void FailAbove(std::size_t bytes);
 // Back to never failing.
 void Reset();
 // Allocations answered since the last FailAfter or Reset.

@@ -1,0 +1,19 @@
+// The corners of a face statement: "7", "7/3", "7//5" and "7/3/5", with
+// the file's indices as they are written.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/text_scan.h"
+
+// A field that the corner does not give stays 1, so that it is stored as 0.
+struct CornerFields {
+    int32_t vertex = 1;
+    int32_t uv = 1;
+    int32_t normal = 1;
+};
+
+// Cuts the next corner word off the rest of a face line and reads its
+// fields. False when no corner follows: at the end, at a word that begins
+// with '#' (a comment after the corners) and where the next word is empty.
+bool NextCorner(Text& line, CornerFields& corner);

@@ -1,0 +1,120 @@
+#include "reader/file_paths.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::size_t Utf16Length(const char16_t* text, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < limit && text[n] != 0) ++n;
+    return n;
+}
+
+// Decodes one UTF-8 character at text[i]; answers its length in bytes, or 0
+// when the bytes there are not valid UTF-8.
+std::size_t DecodeUtf8(const unsigned char* text, std::size_t length, std::size_t i, char32_t& c) {
+    const unsigned char lead = text[i];
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    std::size_t count;
+    char32_t min;
+    if (lead >= 0xC2 && lead <= 0xDF) count = 2, c = lead & 0x1F, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) count = 3, c = lead & 0x0F, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) count = 4, c = lead & 0x07, min = 0x10000;
+    else return 0;
+    if (length - i < count) return 0;
+    for (std::size_t k = 1; k < count; ++k) {
+        if ((text[i + k] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (text[i + k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return count;
+}
+
+bool IsValidUtf8(const unsigned char* text, std::size_t length) {
+    char32_t c;
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t n = DecodeUtf8(text, length, i, c);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nameLength,
+                      char16_t (&out)[kPathCapacity]) {
+    const std::size_t pathLength = Utf16Length(objPath, kPathCapacity);
+    if (pathLength == kPathCapacity) return false;
+    std::size_t folder = pathLength;
+    while (folder > 0 && objPath[folder - 1] != u'\\' && objPath[folder - 1] != u'/') --folder;
+    std::memcpy(out, objPath, folder * sizeof(char16_t));
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    const bool utf8 = IsValidUtf8(bytes, nameLength);
+    std::size_t n = folder;
+    for (std::size_t i = 0; i < nameLength;) {
+        char32_t c = bytes[i];
+        i += utf8 ? DecodeUtf8(bytes, nameLength, i, c) : 1;
+        const std::size_t units = c >= 0x10000 ? 2 : 1;
+        if (n + units >= kPathCapacity) return false;
+        if (units == 2) {
+            out[n++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[n++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = static_cast<char16_t>(c);
+        }
+    }
+    out[n] = 0;
+    return true;
+}
+
+#ifdef _WIN32
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::FILE* OpenTextFile(const char16_t* path) {
+    if (Utf16Length(path, kPathCapacity) == kPathCapacity) return nullptr;
+    return _wfopen(reinterpret_cast<const wchar_t*>(path), L"r");
+}
+
+#else
+
+// The system's narrow form of a path is UTF-8.
+std::FILE* OpenTextFile(const char16_t* path) {
+    const std::size_t length = Utf16Length(path, kPathCapacity);
+    if (length == kPathCapacity) return nullptr;
+    char narrow[kPathCapacity * 3 + 1];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (path[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return nullptr;  // a lone surrogate names no file
+        }
+        if (c < 0x80) {
+            narrow[n++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            narrow[n++] = static_cast<char>(0xC0 | (c >> 6));
+            narrow[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            narrow[n++] = static_cast<char>(0xE0 | (c >> 12));
+            narrow[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            narrow[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            narrow[n++] = static_cast<char>(0xF0 | (c >> 18));
+            narrow[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            narrow[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            narrow[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    narrow[n] = '\0';
+    return std::fopen(narrow, "r");
+}
+
+#endif

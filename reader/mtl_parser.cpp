@@ -1,0 +1,168 @@
+#include "reader/mtl_parser.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "reader/file_paths.h"
+#include "reader/map_options.h"
+#include "reader/number_scan.h"
+#include "reader/scene_building.h"
+#include "reader/text_fit.h"
+#include "scene/alloc_block.h"
+
+namespace {
+
+// The materials that a "d" line of this library gave a dissolve. Exporters
+// write "Tr" beside "d" with either meaning, so where both stand the "d"
+// decides, in whichever order they come.
+class DissolvedMaterials {
+public:
+    DissolvedMaterials() = default;
+    DissolvedMaterials(const DissolvedMaterials&) = delete;
+    DissolvedMaterials& operator=(const DissolvedMaterials&) = delete;
+    ~DissolvedMaterials() { std::free(items_); }
+
+    bool Contains(const Material* m) const {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (items_[i] == m) return true;
+        }
+        return false;
+    }
+    bool Add(const Material* m) {
+        if (Contains(m)) return true;
+        if (count_ == room_) {
+            const int32_t room = room_ == 0 ? 8 : 2 * room_;
+            auto* grown = static_cast<const Material**>(AllocBlock(sizeof(Material*) * static_cast<std::size_t>(room)));
+            if (grown == nullptr) return false;
+            if (count_ > 0) std::memcpy(grown, items_, sizeof(Material*) * static_cast<std::size_t>(count_));
+            std::free(items_);
+            items_ = grown;
+            room_ = room;
+        }
+        items_[count_++] = m;
+        return true;
+    }
+
+private:
+    const Material** items_ = nullptr;
+    int32_t count_ = 0;
+    int32_t room_ = 0;
+};
+
+struct MTLParse {
+    explicit MTLParse(Scene& s) : scene(s) {}
+
+    Scene& scene;
+    Material* current = nullptr;
+    DissolvedMaterials dissolved;
+};
+
+void ReadColor(Text& line, Rgb& color) {
+    double c[3] = {color.red, color.green, color.blue};
+    ScanNumbers(line, c, 3);
+    color = {c[0], c[1], c[2]};
+}
+
+// A map statement's file name into its slot; options before and among the
+// words are dropped. Without a file name the slot stays as it was.
+void ReadMap(Text& line, TextureMap& map, bool enable) {
+    Text fileName;
+    if (!ExtractMapFileName(line, fileName)) return;
+    FitText(map.fileName, sizeof map.fileName, fileName.begin, fileName.size());
+    if (enable) {
+        map.mapFlags = 0;
+        map.strength = 1.0;
+    }
+}
+
+struct MapKey {
+    std::string_view key;
+    int slot;
+    bool enable;  // the opacity map keeps its flags and strength
+};
+
+constexpr MapKey kMapKeys[] = {
+    {"map_Kd", kMapDiffuse, true},  {"map_Bump", kMapBump, true}, {"bump", kMapBump, true},
+    {"map_Ks", kMapSpecular, true}, {"map_Ka", kMapAmbient, true}, {"map_D", kMapOpacity, false},
+};
+
+// A value for the current material. False only when memory runs out.
+bool ReadValue(MTLParse& p, const Text& key, Text& line) {
+    Material& m = *p.current;
+    Text word;
+    if (IsKeyword(key, "Kd")) {
+        ReadColor(line, m.diffuse);
+    } else if (IsKeyword(key, "Ka")) {
+        ReadColor(line, m.ambient);
+    } else if (IsKeyword(key, "Ks")) {
+        ReadColor(line, m.specular);
+    } else if (IsKeyword(key, "d")) {
+        double v;
+        if (NextWord(word, line) && ScanDouble(word, v)) {
+            m.transparency = 1.0 - v;
+            return p.dissolved.Add(&m);
+        }
+    } else if (IsKeyword(key, "Tr")) {
+        double v;
+        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = v;
+    } else if (IsKeyword(key, "illum")) {
+        int32_t model;
+        if (NextWord(word, line) && ScanInt(word, model) && model == 1) {
+            m.shininess = 0.0;
+            m.shininess2 = 0.0;
+        }
+    } else if (IsKeyword(key, "Ns")) {
+        double v;
+        if (NextWord(word, line) && m.shininess > 0.001 && ScanDouble(word, v)) {
+            // The logarithm of 0 is no value a renderer can use: no highlight.
+            m.shininess2 = v == 0.0 ? 0.0 : std::log(std::fabs(v)) / 10.0;
+        }
+    } else {
+        for (const MapKey& map : kMapKeys) {
+            if (IsKeyword(key, map.key)) {
+                ReadMap(line, m.maps[map.slot], map.enable);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// False only when memory runs out.
+bool ReadStatement(MTLParse& p, Text& line) {
+    Text key;
+    if (!NextWord(key, line)) return true;
+    if (IsKeyword(key, "newmtl")) {
+        Text name;
+        if (!NextWord(name, line)) return true;  // the current material goes on
+        p.current = FindOrAddMaterial(p.scene, name.begin);
+        return p.current != nullptr;
+    }
+    if (p.current == nullptr) return true;
+    return ReadValue(p, key, line);
+}
+
+}  // namespace
+
+bool ParseMTLStream(std::FILE* stream, OBJParseContext& context) {
+    LineReader reader;
+    if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
+    MTLParse parse(*context.scene);
+    while (!reader.AtEnd()) {
+        Text line;
+        // An overlong line goes on as lines of their own, untrimmed.
+        ReadTextLine(reader, line);
+        if (!ReadStatement(parse, line)) return false;
+    }
+    return true;
+}
+
+bool ParseMTLFile(const char16_t* path, OBJParseContext& context) {
+    std::FILE* stream = OpenTextFile(path);
+    if (stream == nullptr) return true;
+    const bool parsed = ParseMTLStream(stream, context);
+    std::fclose(stream);
+    return parsed;
+}

@@ -1,0 +1,15 @@
+// The MTL material-library parser: a library's definitions overwrite the
+// values of the scene's materials of the same names, which are added when
+// the scene has none yet.
+#pragma once
+
+#include <cstdio>
+
+#include "reader/obj_parser.h"
+
+// Reads the library at `path` (zero-terminated UTF-16) into the context's
+// scene. A library that cannot be opened, or whose reading breaks off, is
+// skipped for what remains of it. False only when memory runs out.
+bool ParseMTLFile(const char16_t* path, OBJParseContext& context);
+// The same, for a stream that the caller opened (and closes).
+bool ParseMTLStream(std::FILE* stream, OBJParseContext& context);

@@ -1,0 +1,203 @@
+#include "reader/obj_parser.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "reader/face_corners.h"
+#include "reader/file_paths.h"
+#include "reader/mtl_parser.h"
+#include "reader/number_scan.h"
+#include "reader/scene_building.h"
+#include "scene/alloc_block.h"
+#include "scene/scene_lists.h"
+
+namespace {
+
+// The indices of the face being read, gathered before its lists are made,
+// so that each list is allocated once and at its size.
+class CornerLists {
+public:
+    CornerLists() = default;
+    CornerLists(const CornerLists&) = delete;
+    CornerLists& operator=(const CornerLists&) = delete;
+    ~CornerLists() { std::free(block_); }
+
+    // Room for at least `count` corners.
+    bool Reserve(int32_t count) {
+        if (count <= room_) return true;
+        const int32_t room = count < 2 * room_ ? 2 * room_ : count;
+        auto* grown = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t) * static_cast<std::size_t>(room)));
+        if (grown == nullptr) return false;
+        for (int list = 0; list < 3 && room_ > 0; ++list) {
+            std::memcpy(grown + list * room, block_ + list * room_, sizeof(int32_t) * static_cast<std::size_t>(room_));
+        }
+        std::free(block_);
+        block_ = grown;
+        room_ = room;
+        return true;
+    }
+    int32_t* vertex() { return block_; }
+    int32_t* uv() { return block_ + room_; }
+    int32_t* normal() { return block_ + 2 * room_; }
+
+private:
+    int32_t* block_ = nullptr;
+    int32_t room_ = 0;
+};
+
+struct OBJParse {
+    OBJParse(OBJParseContext& c, Mesh& m) : context(c), mesh(m) {}
+
+    OBJParseContext& context;
+    Mesh& mesh;
+    int32_t vertexCapacity = 8;
+    int32_t normalCapacity = 8;
+    int32_t uvCapacity = 8;
+    int32_t faceCapacity = 8;
+    int32_t currentMaterial = 0;
+    CornerLists corners;
+};
+
+// File indices count from 1; a negative one counts back from the latest
+// element read so far, so -1 is the last. 0 names nothing and stays invalid.
+int32_t StoredIndex(int32_t fileIndex, int32_t count) {
+    if (fileIndex > 0) return fileIndex - 1;
+    if (fileIndex < 0) return count + fileIndex;
+    return -1;
+}
+
+int32_t* CopyIndices(const int32_t* indices, int32_t count) {
+    const std::size_t bytes = sizeof(int32_t) * static_cast<std::size_t>(count);
+    auto* list = static_cast<int32_t*>(AllocBlock(bytes));
+    if (list != nullptr) {
+        if (indices != nullptr) std::memcpy(list, indices, bytes);
+        else std::memset(list, 0, bytes);
+    }
+    return list;
+}
+
+void FreeFaceLists(Face& face) {
+    std::free(face.vertexIndices);
+    std::free(face.uvIndices);
+    std::free(face.normalIndices);
+    std::free(face.extraIndices);
+}
+
+bool ReadFace(OBJParse& p, Text& line) {
+    int32_t count = 0;
+    for (CornerFields corner; NextCorner(line, corner); ++count) {
+        if (!p.corners.Reserve(count + 1)) return false;
+        p.corners.vertex()[count] = StoredIndex(corner.vertex, p.mesh.vertexCount);
+        p.corners.uv()[count] = StoredIndex(corner.uv, p.mesh.uvCount);
+        p.corners.normal()[count] = StoredIndex(corner.normal, p.mesh.normalCount);
+    }
+    Face face{};
+    face.cornerCount = count;
+    face.faceKind = 87;
+    face.faceMode = 1;
+    face.materialIndex = p.currentMaterial;
+    face.vertexIndices = CopyIndices(p.corners.vertex(), count);
+    face.uvIndices = CopyIndices(p.corners.uv(), count);
+    face.normalIndices = CopyIndices(p.corners.normal(), count);
+    face.extraIndices = CopyIndices(nullptr, count);
+    if (face.vertexIndices == nullptr || face.uvIndices == nullptr || face.normalIndices == nullptr ||
+        face.extraIndices == nullptr || !AppendFace(p.mesh, face, p.faceCapacity)) {
+        FreeFaceLists(face);
+        return false;
+    }
+    return true;
+}
+
+bool UseMaterial(OBJParse& p, Text& line) {
+    Text name;
+    NextWord(name, line);  // none selects the material with the empty name
+    if (FindOrAddMaterial(*p.context.scene, name.begin) == nullptr) return false;
+    p.currentMaterial = MaterialIndex(*p.context.scene, name.begin);
+    return true;
+}
+
+// Reads the library at once, so that it fills the materials named so far
+// and those it adds are there for the lines that follow.
+bool ReadLibrary(OBJParse& p, Text& line) {
+    Text name;
+    if (!NextWord(name, line)) return true;
+    char16_t path[kPathCapacity];
+    if (!BuildLibraryPath(p.context.path, name.begin, name.size(), path)) return true;
+    return ParseMTLFile(path, p.context);
+}
+
+// False only when memory runs out.
+bool ReadStatement(OBJParse& p, Text& line) {
+    Text word;
+    if (!NextWord(word, line)) return true;
+    const std::string_view keyword = word.view();
+    if (keyword == "v" || keyword == "vn") {
+        double c[3] = {0.0, 0.0, 0.0};
+        ScanNumbers(line, c, 3);
+        return keyword == "v" ? AppendVertex(p.mesh, c[0], c[1], c[2], p.vertexCapacity)
+                              : AppendNormal(p.mesh, c[0], c[1], c[2], p.normalCapacity);
+    }
+    if (keyword == "vt") {
+        double c[2] = {0.0, 0.0};
+        ScanNumbers(line, c, 2);
+        return AppendUV(p.mesh, c[0], c[1], p.uvCapacity);
+    }
+    if (keyword == "f") return ReadFace(p, line);
+    if (keyword == "usemtl") return UseMaterial(p, line);
+    if (keyword == "mtllib") return ReadLibrary(p, line);
+    return true;  // "o", groups, comments and every other statement
+}
+
+}  // namespace
+
+bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
+    Scene& scene = *context.scene;
+    Material* standard = FindOrAddMaterial(scene, kDefaultMaterialName);
+    if (standard == nullptr) return false;
+    standard->diffuse = {1.0, 1.0, 1.0};
+    Mesh* mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
+    if (mesh == nullptr) return false;
+    AppendToList(&scene.meshes, mesh);
+
+    LineReader reader;
+    if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
+    OBJParse parse(context, *mesh);
+    while (!reader.AtEnd()) {
+        Text line;
+        // A line too long for the buffer goes on as lines of its own, which
+        // are trimmed here; a whole line comes trimmed.
+        if (!ReadTextLine(reader, line)) {
+            TrimLeadingSpace(line);
+            TrimTrailingSpace(line);
+        }
+        if (!ReadStatement(parse, line)) return false;
+    }
+    // A file that could not be read to its end is no scene.
+    if (reader.ReadFailed()) return false;
+    mesh->noNormals = mesh->normalCount == 0 ? 1 : 0;
+    return true;
+}
+
+bool ParseOBJFile(OBJParseContext& context) {
+    std::FILE* stream = OpenTextFile(context.path);
+    if (stream == nullptr) return false;
+    const bool parsed = ParseOBJStream(context, stream);
+    std::fclose(stream);
+    return parsed;
+}
+
+Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
+    if (path == nullptr) return nullptr;
+    auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
+    if (scene == nullptr) return nullptr;
+    InitScene(scene);
+    OBJParseContext context{scene, path, readBlockSize};
+    if (!ParseOBJFile(context)) {
+        FreeScene(scene);
+        return nullptr;
+    }
+    return scene;
+}
+
+Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }

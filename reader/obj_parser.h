@@ -1,0 +1,27 @@
+// The OBJ file parser: one file becomes a new scene with one mesh and the
+// materials that its "usemtl" lines and "mtllib" libraries name.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "reader/obj_reader.h"
+#include "reader/text_scan.h"
+#include "scene/scene.h"
+
+// What both parsers receive.
+struct OBJParseContext {
+    Scene* scene;          // filled by the parse; the caller's once it succeeds
+    const char16_t* path;  // the OBJ file's, borrowed; libraries are found beside it
+    std::size_t readBlockSize = kReadBlockSize;  // bytes per read, for the OBJ file and its libraries
+};
+
+// LoadOBJScene with the number of bytes that each read of the OBJ file and
+// its libraries takes; tests make it small so that lines cross reads.
+Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
+
+// Fills the context's scene from its file; false on failure, when the scene
+// may hold part of the file and is the caller's to release.
+bool ParseOBJFile(OBJParseContext& context);
+// The same, for a stream that the caller opened (and closes).
+bool ParseOBJStream(OBJParseContext& context, std::FILE* stream);

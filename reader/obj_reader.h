@@ -1,0 +1,10 @@
+// The reader's one entry: an OBJ file, with the MTL libraries that it names,
+// becomes a new scene.
+#pragma once
+
+struct Scene;
+
+// A new scene owned by the caller and released with FreeScene, or null when
+// the file cannot be read or memory runs out. The path is zero-terminated
+// UTF-16.
+Scene* LoadOBJScene(const char16_t* path);

@@ -1,0 +1,36 @@
+// The routines through which the parsers add to a scene: meshes and their
+// growing arrays, materials with their initial values, and lookups by name.
+//
+// Each array's capacity (the entries it has room for) is kept by the caller
+// and passed to every append, which may raise it. Every routine that
+// allocates answers null or false when memory runs out and leaves the scene
+// as it was.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+
+// The name the OBJ reader gives the material of faces before any "usemtl".
+inline constexpr char kDefaultMaterialName[] = "__GX_K7_3D_Default";
+
+// A mesh with the fixed initial values and, for each count above 0, an
+// array of that many entries (lineCount sizes the three line arrays).
+Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t uvCount,
+              int32_t normalCount, int32_t lineCount, int32_t vertexNormalCount);
+
+// Positions and normals are given as the file has them, (x, y, z) with Y
+// up, and stored in the scene's Z-up axes as (x, -z, y).
+bool AppendVertex(Mesh& mesh, double x, double y, double z, int32_t& capacity);
+bool AppendNormal(Mesh& mesh, double x, double y, double z, int32_t& capacity);
+bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity);
+// On success the face's index arrays belong to the mesh.
+bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity);
+
+Material* NewMaterial();
+
+// Names are compared as they are stored: a name longer than the record's
+// field is cut to fit before it is looked up.
+Material* FindOrAddMaterial(Scene& scene, const char* name);
+// The material's position in the scene's list from 0, or -1.
+int32_t MaterialIndex(const Scene& scene, const char* name);

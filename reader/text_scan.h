@@ -1,0 +1,102 @@
+// Lines and words of OBJ and MTL text.
+//
+// The text is read in large blocks and cut in place: a line is a range of
+// the reader's block, and each word cut off it is terminated where its
+// separator stood, so nothing is copied on the common path. What callers see
+// follows fixed rules: a line ends at CR or LF (compared by their low eight
+// bits) or at the end of the stream; a zero byte ends the line's text; a
+// line holds at most lineSize - 1 bytes, and the bytes that remain of a
+// longer line come back as a line of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+inline constexpr int kLineBufferSize = 32768;
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+
+// The six characters that isspace gives in the default locale.
+inline bool IsWhiteSpace(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+// A text being cut: [begin, end), with a zero byte at `end` and none inside.
+struct Text {
+    char* begin;
+    char* end;
+
+    bool empty() const { return begin == end; }
+    std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+    std::string_view view() const { return {begin, size()}; }
+};
+
+// Reads one open stream in blocks of `blockSize` bytes. The stream stays the
+// caller's. Open() answers false when the block cannot be allocated.
+class LineReader {
+public:
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    bool Open(std::FILE* stream, std::size_t blockSize, int lineSize);
+
+    // True once a line has been ended by the end of the stream, or by a read
+    // error: what the stream's end-of-file indicator says to a reader that
+    // takes one character at a time.
+    bool AtEnd() const { return endReported_; }
+    bool ReadFailed() const { return readFailed_; }
+
+private:
+    friend bool ReadTextLine(LineReader& reader, Text& line);
+    void Refill();
+
+    std::FILE* stream_ = nullptr;
+    char* block_ = nullptr;  // data area, then room for one overlong piece
+    std::size_t blockSize_ = 0;
+    std::size_t limit_ = 0;  // most bytes in one line
+    std::size_t start_ = 0;  // unread bytes are [start_, fill_)
+    std::size_t fill_ = 0;
+    bool streamEnded_ = false;
+    bool endReported_ = false;
+    bool readFailed_ = false;
+};
+
+// The next line. True when a whole line was read: it is then trimmed of
+// white space at both ends. False when the line held lineSize - 1 bytes
+// before it ended: that piece comes untrimmed. The text stays valid until
+// the next call.
+bool ReadTextLine(LineReader& reader, Text& line);
+
+void TrimLeadingSpace(Text& text);
+void TrimTrailingSpace(Text& text);
+
+// Cuts the next word off the front of `text`: the bytes up to the end, a
+// `separator` or (with `whiteSpace`) a white-space byte. The run of
+// separators after it is dropped, so the text starts at the next word. A
+// text that begins with a separator gives an empty word and loses the
+// separators in front. True when the word is not empty.
+inline bool NextToken(Text& word, Text& text, bool whiteSpace, char separator) {
+    char* p = text.begin;
+    const auto stops = [&](char c) { return c == separator || (whiteSpace && IsWhiteSpace(c)); };
+    while (p != text.end && !stops(*p)) ++p;
+    word = {text.begin, p};
+    if (p == text.end) {
+        text.begin = text.end;
+    } else {
+        char* next = p + 1;
+        while (next != text.end && stops(*next)) ++next;
+        *p = '\0';
+        text.begin = next;
+    }
+    return !word.empty();
+}
+
+// A word of a line: white space separates.
+inline bool NextWord(Text& word, Text& text) { return NextToken(word, text, true, '\0'); }
+
+// Keywords match the whole word, byte for byte.
+inline bool IsKeyword(const Text& word, std::string_view keyword) { return word.view() == keyword; }

@@ -1,0 +1,160 @@
+#include "reader/mtl_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "tests/reader/test_files.h"
+
+namespace {
+
+// The scene of an OBJ file that reads one library with this text.
+ScenePtr WithLibrary(const std::string& library, const std::string& obj = "mtllib lib.mtl\n") {
+    return LoadText(obj, {{"lib.mtl", library}});
+}
+
+// Every byte of the material but the ones a test expects to change equals
+// a fresh material's.
+void ExpectOtherwiseInitial(const Material& m, std::initializer_list<std::pair<std::size_t, std::size_t>> changed) {
+    const ScenePtr fresh = WithLibrary("newmtl x\n");
+    const Material& initial = MaterialNamed(*fresh, "x");
+    const auto* a = reinterpret_cast<const unsigned char*>(&m);
+    const auto* b = reinterpret_cast<const unsigned char*>(&initial);
+    for (std::size_t i = offsetof(Material, ambient); i < sizeof(Material); ++i) {
+        bool expected = true;
+        for (const auto& [from, size] : changed) expected = expected && (i < from || i >= from + size);
+        if (expected && a[i] != b[i]) {
+            ADD_FAILURE() << "byte " << i << " changed";
+            return;
+        }
+    }
+}
+
+TEST(MTLParser, ColoursAndDissolveSetOnlyWhatTheyName) {
+    const ScenePtr scene = WithLibrary("newmtl red\nKd 1 0 0\nd 0.25\n");
+    const Material& red = MaterialNamed(*scene, "red");
+    EXPECT_EQ(red.diffuse.red, 1.0);
+    EXPECT_EQ(red.diffuse.green, 0.0);
+    EXPECT_EQ(red.diffuse.blue, 0.0);
+    EXPECT_EQ(red.transparency, 0.75);
+    ExpectOtherwiseInitial(red, {{offsetof(Material, diffuse), sizeof(Rgb)}, {offsetof(Material, transparency), 8}});
+
+    const ScenePtr partial = WithLibrary("newmtl p\nKa 0.5\nKs 0.1 x 0.3\n");
+    const Material& p = MaterialNamed(*partial, "p");
+    EXPECT_EQ(p.ambient.red, 0.5);
+    EXPECT_EQ(p.ambient.green, 30.0 / 255.0);
+    EXPECT_EQ(p.specular.red, 0.1);
+    EXPECT_EQ(p.specular.green, 192.0 / 255.0);
+    EXPECT_EQ(p.specular.blue, 0.3);
+}
+
+TEST(MTLParser, TrIsTheTransparencyUnlessTheMaterialHasADissolve) {
+    const struct {
+        const char* lines;
+        double transparency;
+    } cases[] = {
+        {"Tr 0.25", 0.25},
+        {"d 1\nTr 0", 0.0},
+        {"d 1\nTr 1", 0.0},
+        {"Tr 1\nd 1", 0.0},
+        {"Tr 0.3\nd 0.5", 0.5},
+        {"d 0.5\nTr 0.9\nTr 0.1", 0.5},
+        {"Tr 0.2\nTr 0.4", 0.4},
+        {"d x\nTr 0.4", 0.4},  // a dissolve that is no number gives none
+        {"Tr x", 0.0},
+        {"d 0.5\nnewmtl other\nnewmtl m\nTr 0.1", 0.5},  // the same material, further on
+    };
+    for (const auto& c : cases) {
+        const ScenePtr scene = WithLibrary(std::string("newmtl m\n") + c.lines + "\n");
+        EXPECT_EQ(MaterialNamed(*scene, "m").transparency, c.transparency) << c.lines;
+    }
+    // A dissolve in another library does not hold back the Tr of this one.
+    const ScenePtr two = LoadText("mtllib a.mtl\nmtllib b.mtl\n", {{"a.mtl", "newmtl m\nd 0.5\n"}, {"b.mtl", "newmtl m\nTr 0.1\n"}});
+    EXPECT_EQ(MaterialNamed(*two, "m").transparency, 0.1);
+}
+
+TEST(MTLParser, ShininessFollowsNsAndIllum) {
+    const struct {
+        const char* lines;
+        double shininess, shininess2;
+    } cases[] = {
+        {"Ns 100", 0.2, 0.46051701859880917},
+        {"Ns -100", 0.2, 0.46051701859880917},
+        {"Ns 0", 0.2, 0.0},
+        {"Ns -0", 0.2, 0.0},
+        {"Ns x", 0.2, 1.0},
+        {"illum 1\nNs 100", 0.0, 0.0},
+        {"Ns 100\nillum 1", 0.0, 0.0},
+        {"illum 2", 0.2, 1.0},
+        {"illum 1.9", 0.0, 0.0},
+        {"illum x", 0.2, 1.0},
+    };
+    for (const auto& c : cases) {
+        const ScenePtr scene = WithLibrary(std::string("newmtl m\n") + c.lines + "\n");
+        const Material& m = MaterialNamed(*scene, "m");
+        EXPECT_EQ(m.shininess, c.shininess) << c.lines;
+        EXPECT_EQ(m.shininess2, c.shininess2) << c.lines;
+    }
+    const ScenePtr inf = WithLibrary("newmtl m\nNs 1e999\n");
+    EXPECT_TRUE(std::isinf(MaterialNamed(*inf, "m").shininess2));
+}
+
+TEST(MTLParser, MapStatementsFillTheirSlots) {
+    const ScenePtr scene = WithLibrary(
+        "newmtl m\nmap_Kd -s 2 2 1 wood grain.png\nmap_Bump b.png\nmap_Ks s.png\nmap_Ka a.png\nmap_D alpha.png\n"
+        "bump b2.png\nmap_d no.png\nmap_bump no.png\nmap_Ns no.png\ndisp no.png\ndecal no.png\nrefl no.png\n"
+        "kd 0 0 0\nKe 1 1 1\nNi 2\nTf 0 0 0\n");
+    const Material& m = MaterialNamed(*scene, "m");
+    EXPECT_STREQ(m.maps[0].fileName, "wood grain.png");
+    EXPECT_EQ(m.maps[0].mapFlags, 0);
+    EXPECT_EQ(m.maps[0].strength, 1.0);
+    EXPECT_EQ(m.maps[0].uScale, 1.0);
+    EXPECT_STREQ(m.maps[2].fileName, "b2.png");
+    EXPECT_STREQ(m.maps[3].fileName, "s.png");
+    EXPECT_STREQ(m.maps[6].fileName, "a.png");
+    EXPECT_STREQ(m.maps[4].fileName, "alpha.png");
+    EXPECT_EQ(m.maps[4].mapFlags, 16);
+    const ScenePtr fresh = WithLibrary("newmtl x\n");
+    const Material& initial = MaterialNamed(*fresh, "x");
+    EXPECT_EQ(std::memcmp(&m.maps[1], &initial.maps[1], sizeof(TextureMap)), 0);
+    EXPECT_EQ(std::memcmp(&m.maps[5], &initial.maps[5], sizeof(TextureMap)), 0);
+    EXPECT_EQ(std::memcmp(&m.ambient, &initial.ambient, offsetof(Material, maps) - offsetof(Material, ambient)), 0);
+
+    const ScenePtr optionsOnly = WithLibrary("newmtl m\nmap_Kd -clamp on\n");
+    EXPECT_STREQ(MaterialNamed(*optionsOnly, "m").maps[0].fileName, "");
+    EXPECT_EQ(MaterialNamed(*optionsOnly, "m").maps[0].mapFlags, 16);
+}
+
+TEST(MTLParser, LongMapFileNamesAreCutAtACharacterBoundary) {
+    const std::string name = std::string(2046, 'f') + "\xC3\xA9.png";
+    const ScenePtr scene = WithLibrary("newmtl m\nmap_Kd " + name + "\n");
+    EXPECT_EQ(std::string(MaterialNamed(*scene, "m").maps[0].fileName), std::string(2046, 'f'));
+}
+
+TEST(MTLParser, StatementsNeedACurrentMaterial) {
+    const ScenePtr scene = WithLibrary("Kd 0.2 0.3 0.4\nnewmtl red\nnewmtl\nKd 0.5 0.5 0.5\nnewmtl blue\nnewmtl red\nKa 0 0 0\n");
+    ASSERT_EQ(Materials(*scene).size(), 3u);
+    const Material& red = MaterialNamed(*scene, "red");
+    EXPECT_EQ(red.diffuse.red, 0.5);
+    EXPECT_EQ(red.ambient.red, 0.0);
+    EXPECT_EQ(MaterialNamed(*scene, "blue").diffuse.red, 192.0 / 255.0);
+    EXPECT_EQ(scene->materials->diffuse.red, 1.0);  // the default material is untouched
+}
+
+TEST(MTLParser, TheCurrentMaterialEndsWithItsLibrary) {
+    const ScenePtr scene = LoadText("mtllib a.mtl\nmtllib b.mtl\n", {{"a.mtl", "newmtl red\n"}, {"b.mtl", "Kd 0 0 0\n"}});
+    EXPECT_EQ(MaterialNamed(*scene, "red").diffuse.red, 192.0 / 255.0);
+}
+
+TEST(MTLParser, AnOverlongPieceIsReadUntrimmed) {
+    // The piece after the first 32767 bytes begins with a blank, so its
+    // first word is empty and the line is skipped.
+    const std::string library = "newmtl m\n#" + std::string(32766, 'x') + " Kd 0 0 0\n" + "#" +
+                                std::string(32766, 'x') + "Kd 0.5 0.5 0.5\n";
+    const ScenePtr scene = WithLibrary(library);
+    EXPECT_EQ(MaterialNamed(*scene, "m").diffuse.red, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "tests/reader/text_model.h"
+
+#include <cctype>
+#include <charconv>
+#include <string_view>
+#include <cstring>
+
+namespace model {
+
+namespace {
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+}  // namespace
+
+bool ReadTextLine(std::FILE* stream, int size, char* buffer) {
+    int count = 0;
+    int c = std::fgetc(stream);
+    for (;;) {
+        if ((c & 0xFF) == 0x0D || (c & 0xFF) == 0x0A) break;
+        if (std::feof(stream) || std::ferror(stream)) break;
+        buffer[count] = static_cast<char>(c);
+        ++count;
+        if (count == size - 1) {
+            buffer[size - 1] = '\0';
+            return false;
+        }
+        c = std::fgetc(stream);
+    }
+    buffer[count] = '\0';
+    TrimLeadingSpace(buffer);
+    TrimTrailingSpace(buffer);
+    return true;
+}
+
+void TrimLeadingSpace(char* text) {
+    std::size_t spaces = 0;
+    while (text[spaces] != '\0' && IsSpace(text[spaces])) ++spaces;
+    if (text[spaces] == '\0') {
+        text[0] = '\0';
+    } else if (spaces > 0) {
+        std::memmove(text, text + spaces, std::strlen(text + spaces) + 1);
+    }
+}
+
+void TrimTrailingSpace(char* text) {
+    std::size_t end = std::strlen(text);
+    while (end > 0 && IsSpace(text[end - 1])) --end;
+    text[end] = '\0';
+}
+
+bool NextToken(char* word, char* text, bool whiteSpace, char separator) {
+    const auto stops = [&](char c) { return c == separator || (whiteSpace && IsSpace(c)); };
+    word[0] = '\0';
+    std::size_t i = 0;
+    while (text[i] != '\0' && !stops(text[i])) {
+        word[i] = text[i];
+        ++i;
+    }
+    if (text[i] == '\0') {
+        text[0] = '\0';
+    } else {
+        std::size_t next = i;
+        while (text[next] != '\0' && stops(text[next])) ++next;
+        std::memmove(text, text + next, std::strlen(text + next) + 1);
+    }
+    word[i] = '\0';
+    return i > 0;
+}
+
+#ifdef _WIN32
+// The Windows runtime's sscanf goes through an 80-bit intermediate and rounds
+// some decimals twice (-0.066434 ends one unit too low), so the model takes
+// from it only how much of the word is a number, and the rounding of decimal
+// digits from from_chars.
+void ScanDouble(const char* word, double& value) {
+    double read = value;
+    int used = 0;
+    if (std::sscanf(word, "%lf%n", &read, &used) < 1) return;
+    const std::string_view number(word, static_cast<std::size_t>(used));
+    if (number.find_first_of("xXnNiI") == std::string_view::npos) {
+        const std::size_t digits = number.find_first_not_of("+-");
+        double magnitude;
+        // Out of range, sscanf's zero or infinity stands.
+        if (std::from_chars(number.data() + digits, number.data() + number.size(), magnitude).ec == std::errc{}) {
+            read = number[0] == '-' ? -magnitude : magnitude;
+        }
+    }
+    value = read;
+}
+#else
+void ScanDouble(const char* word, double& value) { std::sscanf(word, "%lf", &value); }
+#endif
+void ScanInt(const char* word, int32_t& value) { std::sscanf(word, "%d", &value); }
+
+}  // namespace model
