@@ -168,7 +168,9 @@ TEST(ObjhostRun, AFailedSelectorEndsTheOpenWithItsStatus) {
     const Environment environment(L"FIXTURE_FAIL", L"3:-30501");
     const Outcome run = RunObjhost({L"--plugin", FixturePlugin(), L"-o", output, model});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err, "objhost: read continue failed: errCannotRead (-30501)\n");
+    EXPECT_EQ(run.err,
+              "objhost: read continue failed: errCannotRead (-30501) (the file could not be read, or the renderer did "
+              "not start: --layer takes the scene as a 3D layer without rows)\n");
     EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -95,7 +95,14 @@ int Run(const objhost::Options& options) {
     if (options.verbose) ReportVerbose(session.observed());
     for (const std::string& fault : session.observed().faults) Say("host fault: " + fault);
     if (outcome.selector != 0) {
-        Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status));
+        // The plug-in answers one status for an unreadable file and for a
+        // renderer that did not start; only the second leaves --layer open.
+        const bool rowsWanted = !options.layer || options.pixels;
+        const char* hint = outcome.selector == 3 && outcome.status == -30501 && rowsWanted
+                               ? " (the file could not be read, or the renderer did not start: --layer takes the"
+                                 " scene as a 3D layer without rows)"
+                               : "";
+        Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status) + hint);
         return 1;
     }
     if (!descriptorFailure.empty()) {
