@@ -297,8 +297,8 @@ TEST(ReadContinue, PathsThatDoNotFitOrAreMissingCannotBeRead) {
         probe::ProbeHost host(Options(8, 8, LayerMode::Record));
         host.OpenSomeDocument();
         std::wstring path = L"C:\\" + std::wstring(c.length - 3, L'\x00e9');
-        standin::FileSpec spec{path.c_str()};
-        host.record().fileSpec = &spec;
+        standin::FileSpec document{path.c_str()};
+        host.record().fileSpec = &document;
         ASSERT_EQ(host.Call(1), 0);
         ASSERT_EQ(host.Call(2), 0);
         EXPECT_EQ(host.Call(3), c.loads ? 0 : -30501) << c.length;
