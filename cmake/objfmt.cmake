@@ -20,3 +20,40 @@ function(objfmt_test name)
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# objfmt_plugin_module(NAME DEPENDS ...)
+# A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
+# over the given libraries, linked against PLUGIN.dll's import library. Tests
+# build a second module with other collaborators behind the same entry.
+function(objfmt_plugin_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${PROJECT_SOURCE_DIR}/host/objformat.def)
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
+  set_target_properties(${name} PROPERTIES PREFIX "")
+endfunction()
+
+# objfmt_fuzz(NAME SOURCES ... [DEPENDS ...] [SEEDS generator | SEED_DIR dir] [RUNS n])
+# A libFuzzer target and its smoke run as a test: RUNS inputs (default
+# 20000), starting from the seeds that the SEEDS program writes into a
+# folder of its own before the run, or from the files under SEED_DIR, read
+# in place.
+function(objfmt_fuzz name)
+  cmake_parse_arguments(ARG "" "SEEDS;SEED_DIR;RUNS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  if(ARG_SEEDS)
+    add_test(NAME ${name}.seeds COMMAND $<TARGET_FILE:${ARG_SEEDS}> ${corpus})
+  else()
+    add_test(NAME ${name}.seeds COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+  endif()
+  set_tests_properties(${name}.seeds PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
+  add_test(NAME ${name}.smoke
+    COMMAND $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 -max_len=65536 ${corpus} ${ARG_SEED_DIR})
+  set_tests_properties(${name}.smoke PROPERTIES FIXTURES_REQUIRED ${name}_corpus LABELS fuzz)
+endfunction()

@@ -8,12 +8,13 @@
 #include "host/read_sequence.h"
 #include "host/size_parameters.h"
 #include "host/status.h"
+#include "scene/descriptor_services.h"
 
 namespace fr = format_record;
 
 namespace {
 
-constexpr uint32_t kRotationProperty = FourCC("frot");
+constexpr uint32_t kRotationProperty = "frot"_fcc;
 constexpr int32_t kRotationAnswer = 4;
 
 void ClearMemoryRequest(PluginGlobals& globals) { RecordView(globals.record).Set<fr::memoryRequest>(0); }

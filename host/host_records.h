@@ -6,6 +6,7 @@
 
 #include "host/host_calls.h"
 #include "host/record_view.h"
+#include "scene/descriptor_services.h"
 
 static_assert(sizeof(void*) == 4, "the host's records are laid out for the 32-bit process");
 
@@ -18,12 +19,6 @@ struct Rect32 {
 struct PlaneOrder {
     int16_t plane[4];
 };
-
-// Four-character codes: the first character is the most significant byte.
-constexpr uint32_t FourCC(const char (&code)[5]) {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
-}
 
 // The format record, passed for every selector but 0.
 namespace format_record {

@@ -14,12 +14,12 @@ namespace {
 
 constexpr int kPathCapacity = 2048;  // UTF-16 code units, terminator included
 
-// Copies the document's path out of the host's file specification; false
+// Copies the document's path out of the host's fileSpec record; false
 // when there is none or it does not fit.
 bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity]) {
-    void* spec = record.Get<fr::fileSpec>();
-    if (spec == nullptr) return false;
-    const char16_t* source = RecordView(spec).Get<file_spec::path>();
+    void* fileRecord = record.Get<fr::fileSpec>();
+    if (fileRecord == nullptr) return false;
+    const char16_t* source = RecordView(fileRecord).Get<file_spec::path>();
     if (source == nullptr) return false;
     for (int i = 0; i < kPathCapacity; ++i) {
         path[i] = source[i];
@@ -112,9 +112,12 @@ void ReadContinue(PluginGlobals& globals) {
         return;
     }
 
+    DescriptorHandle handle = nullptr;
     const bool written = services.Complete() &&
-                         WriteSceneDescriptor(Module().descriptorService, Module().listService, owner.scene,
-                                              &context.sceneDescriptor) != 0;
+                         WriteSceneDescriptor(static_cast<const DescriptorService*>(Module().descriptorService),
+                                              static_cast<const ListService*>(Module().listService), owner.scene,
+                                              &handle) != 0;
+    context.sceneDescriptor = reinterpret_cast<HostHandle>(handle);
 
     host.Progress(512);
     if (host.StopRequested()) {

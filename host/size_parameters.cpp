@@ -6,6 +6,7 @@
 #include "host/host_access.h"
 #include "host/host_records.h"
 #include "host/status.h"
+#include "scene/descriptor_services.h"
 #include "host/support_library.h"
 
 namespace fr = format_record;
@@ -13,8 +14,8 @@ namespace sp = size_parameters;
 
 namespace {
 
-constexpr uint32_t kWidthKey = FourCC("Wdth");
-constexpr uint32_t kHeightKey = FourCC("Hght");
+constexpr uint32_t kWidthKey = "Wdth"_fcc;
+constexpr uint32_t kHeightKey = "Hght"_fcc;
 constexpr int16_t kShowDialogAlways = 1;
 constexpr int16_t kNeverShowDialog = 2;
 constexpr int32_t kDefaultSide = 1024;

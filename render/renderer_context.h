@@ -9,7 +9,7 @@
 struct Renderer;
 
 struct RendererContext {
-    void* documentPath;  // the host's file specification: its first member is the path
+    void* documentPath;  // the host's fileSpec record: its first member is the path
     HostHandle sceneDescriptor;
     void* hostServices;  // the host's service lookup
     void* sceneData;     // a block holding the address of the rebuilt scene

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 
+#include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/host_routines.h"
 #include "platform/host/host_status.h"
 
@@ -29,6 +30,19 @@ private:
 
 std::string SystemError(const char* what, DWORD error) { return std::string(what) + " (error " + std::to_string(error) + ")"; }
 
+// Relative and Linux paths become full Windows paths, as LoadLibraryExW
+// with LOAD_WITH_ALTERED_SEARCH_PATH wants them.
+bool FullPath(const std::wstring& path, std::wstring* full, std::string* reason) {
+    wchar_t buffer[4096];
+    const DWORD length = GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
+    if (length == 0 || length >= 4096) {
+        *reason = "cannot make a full path of it";
+        return false;
+    }
+    full->assign(buffer, length);
+    return true;
+}
+
 // The handle that the host keeps for the plug-in, if it is one of ours.
 void DisposeKept(HostHandle handle) {
     if (IsLiveHandle(handle)) DisposeHandle(handle);
@@ -50,6 +64,8 @@ HostSession::HostSession(SessionOptions options) : options_(std::move(options)) 
     record_.wideAreaHost = options_.wideAreas ? 1 : 0;
     record_.wideAreaOn = options_.wideAreas ? 1 : 0;
     scriptParams_.playMode = options_.playMode;
+    services_.Register(kDescriptorServiceName, kDescriptorServiceVersion, &DescriptorServiceTable());
+    services_.Register(kListServiceName, kListServiceVersion, &ListServiceTable());
 }
 
 HostSession::~HostSession() {
@@ -61,8 +77,10 @@ HostSession::~HostSession() {
 }
 
 bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
+    std::wstring full;
+    if (!FullPath(path, &full, reason)) return false;
     // The plug-in's own folder first, so that PLUGIN.dll is found beside it.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         *reason = SystemError("cannot load the plug-in", GetLastError());
         return false;
@@ -80,13 +98,9 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
 }
 
 bool HostSession::OpenDocument(const std::wstring& path, std::string* reason) {
-    wchar_t full[4096];
-    const DWORD length = GetFullPathNameW(path.c_str(), 4096, full, nullptr);
-    if (length == 0 || length >= 4096) {
-        *reason = "cannot make a full path of it";
-        return false;
-    }
-    HANDLE file = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring full;
+    if (!FullPath(path, &full, reason)) return false;
+    HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         *reason = SystemError("cannot open it", GetLastError());
         return false;
@@ -141,6 +155,7 @@ void HostSession::PlaceLayer() {
 
 OpenOutcome HostSession::Open() {
     OpenOutcome outcome;
+    ResetDescriptorServices();
     for (int16_t selector : {1, 2, 3, 4}) {
         if (selector == 3) PlaceLayer();
         const int16_t status = Call(selector);
@@ -151,6 +166,7 @@ OpenOutcome HostSession::Open() {
         if (selector == 3 && options_.onReadContinued) options_.onReadContinued(*this);
     }
     services_.ReportHeld();
+    ReportDescriptorServices(observed_.faults);
     scriptTokens_.ReportOpen();
     return outcome;
 }

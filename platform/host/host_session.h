@@ -109,7 +109,9 @@ public:
     int16_t Call(int16_t selector, int16_t initialStatus = 0);
     // Selectors 1, 2, 3 and 4 in order, stopping at the first failure;
     // places the layer mode before read continue. At the end, services
-    // still held and parameter tokens still open are reported as faults.
+    // still held, descriptor references still live, misuses of the
+    // descriptor services and parameter tokens still open are reported as
+    // faults.
     OpenOutcome Open();
 
     // Thread-safe: makes abortTest answer nonzero from now on (Ctrl-C).

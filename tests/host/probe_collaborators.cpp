@@ -1,20 +1,29 @@
-// Stand-ins for the renderer bridge and the dialogs, linked into a probe
-// build of the plug-in module so that tests can watch and steer the read
-// sequence from the host's side. Controlled through the probe's exports.
+// Stand-ins for the OBJ reader, the descriptor writer, the renderer bridge
+// and the dialogs, linked into a probe build of the plug-in module so that
+// tests can watch and steer the read sequence from the host's side.
+// Controlled through the probe's exports.
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "dialogs/dialogs.h"
 #include "host/host_calls.h"
+#include "host/read_collaborators.h"
 #include "host/size_parameters.h"
 #include "render/renderer_context.h"
+#include "scene/descriptor_services.h"
+#include "scene/scene.h"
 
 struct Renderer {};
 
 namespace {
 
 struct ProbeState {
+    bool sceneLoads = true;
+    bool writerSucceeds = true;
+    std::u16string loadedPath;
+    int32_t loads = 0;
     bool startRenderer = true;
     bool throwOnBand = false;
     bool sizeDialogConfirms = false;
@@ -32,6 +41,28 @@ ProbeState& State() {
 }
 
 }  // namespace
+
+Scene* LoadOBJScene(const char16_t* path) {
+    ProbeState& state = State();
+    ++state.loads;
+    state.loadedPath = path;
+    if (!state.sceneLoads) return nullptr;
+    void* block = AllocZeroed(sizeof(Scene));
+    return block != nullptr ? InitScene(static_cast<Scene*>(block)) : nullptr;
+}
+
+// Makes a real, empty descriptor handle through the host's services, so that
+// the handle's lending and disposal can be watched by the host.
+int16_t WriteSceneDescriptor(const DescriptorService* service, const ListService*, const Scene* scene,
+                             DescriptorHandle* where) {
+    if (scene == nullptr || service == nullptr || !State().writerSucceeds) return 0;
+    DescriptorRef descriptor = 0;
+    service->newDescriptor(&descriptor);
+    if (descriptor == 0) return 0;
+    service->toHandle(descriptor, where);
+    service->disposeDescriptor(descriptor);
+    return *where != nullptr ? 1 : 0;
+}
 
 // Command 101 writes a pattern that names each pixel's row and column, so
 // that a test can tell every delivered row from every other.
@@ -80,6 +111,22 @@ void ShowAboutBox(void*) { ++State().aboutBoxRuns; }
 extern "C" {
 
 __declspec(dllexport) void HOSTCALL ProbeReset() { State() = ProbeState{}; }
+
+__declspec(dllexport) void HOSTCALL ProbeSetReader(int32_t sceneLoads, int32_t writerSucceeds) {
+    State().sceneLoads = sceneLoads != 0;
+    State().writerSucceeds = writerSucceeds != 0;
+}
+
+// Copies the path of the latest load, cut to `capacity` units with the
+// terminator; answers how many loads there were.
+__declspec(dllexport) int32_t HOSTCALL ProbeLoadedPath(char16_t* out, int32_t capacity) {
+    const ProbeState& state = State();
+    if (capacity > 0) {
+        const std::size_t copied = state.loadedPath.copy(out, std::size_t(capacity - 1));
+        out[copied] = u'\0';
+    }
+    return state.loads;
+}
 
 __declspec(dllexport) void HOSTCALL ProbeSetRenderer(int32_t starts, int32_t throwOnBand) {
     State().startRenderer = starts != 0;

@@ -2,6 +2,8 @@
 // opens one OBJ file through selectors 1 to 4 as the host does, and writes
 // the document as PNG.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <psapi.h>
 
 #include <atomic>
@@ -11,13 +13,12 @@
 
 #include "platform/host/host_session.h"
 #include "platform/host/host_status.h"
+#include "platform/host/module_path.h"
 #include "platform/host/objhost/objhost_options.h"
 #include "platform/host/objhost/progress_bar.h"
+#include "platform/host/objhost/received_descriptor.h"
 
 namespace {
-
-constexpr uint32_t kWidthKey = 0x57647468;   // 'Wdth'
-constexpr uint32_t kHeightKey = 0x48676874;  // 'Hght'
 
 // The session that Ctrl-C stops; the console handler runs on a thread of its own.
 std::atomic<standin::HostSession*> interruptible{nullptr};
@@ -44,14 +45,6 @@ const char* SelectorName(int16_t selector) {
     }
 }
 
-std::wstring BesideExecutable(const wchar_t* name) {
-    wchar_t path[4096];
-    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-    std::wstring folder(path, length < 4096 ? length : 0);
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    return folder + name;
-}
-
 void ReportVerbose(const standin::Observations& observed) {
     for (const standin::CallRecord& call : observed.calls) {
         char line[160];
@@ -74,21 +67,23 @@ int Run(const objhost::Options& options) {
     sessionOptions.requestedRows = options.rows;
     sessionOptions.renderPixels = options.pixels;
     sessionOptions.layer = options.layer ? standin::LayerMode::Record : standin::LayerMode::Marker;
-    sessionOptions.playMode = options.playMode;
     sessionOptions.onProgress = [&bar](const char* stage, int32_t done, int32_t total) { bar.Show(stage, done, total); };
+    std::string summary;
+    std::string descriptorFailure;
+    sessionOptions.onReadContinued = [&](standin::HostSession& open) {
+        bar.Clear();
+        objhost::ShowReceivedDescriptor(open, options, &summary, &descriptorFailure);
+    };
     standin::HostSession session(std::move(sessionOptions));
-    if (options.params) {
-        session.SetStoredParameters({{kWidthKey, options.params->first}, {kHeightKey, options.params->second}});
-    }
 
     std::string reason;
-    const std::wstring plugin = options.plugin.empty() ? BesideExecutable(L"objformat.dll") : options.plugin;
-    if (!session.LoadPlugin(plugin, &reason)) {
-        Say(objhost::Utf8(plugin) + ": " + reason);
-        return 1;
-    }
     if (!session.OpenDocument(options.input, &reason)) {
         Say(objhost::Utf8(options.input) + ": " + reason);
+        return 1;
+    }
+    const std::wstring plugin = options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
+    if (!session.LoadPlugin(plugin, &reason)) {
+        Say(objhost::Utf8(plugin) + ": " + reason);
         return 1;
     }
 
@@ -100,9 +95,23 @@ int Run(const objhost::Options& options) {
     if (options.verbose) ReportVerbose(session.observed());
     for (const std::string& fault : session.observed().faults) Say("host fault: " + fault);
     if (outcome.selector != 0) {
-        Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status));
+        // The plug-in answers one status for an unreadable file and for a
+        // renderer that did not start; only the second leaves --layer open.
+        const bool rowsWanted = !options.layer || options.pixels;
+        const char* hint = outcome.selector == 3 && outcome.status == -30501 && rowsWanted
+                               ? " (the file could not be read, or the renderer did not start: --layer takes the"
+                                 " scene as a 3D layer without rows)"
+                               : "";
+        Say(std::string(SelectorName(outcome.selector)) + " failed: " + standin::StatusText(outcome.status) + hint);
         return 1;
     }
+    if (!descriptorFailure.empty()) {
+        Say(descriptorFailure);
+        return 1;
+    }
+    // The summary keeps out of the way of JSON on standard output.
+    std::fprintf(options.descriptorOutput == L"-" ? stderr : stdout, "%s%s\n",
+                 options.descriptorOutput == L"-" ? "objhost: " : "", summary.c_str());
 
     const standin::Document& document = session.document();
     if (session.observed().commits.empty()) Say("no rows were delivered; the document is the 3D layer alone");
@@ -118,6 +127,9 @@ int Run(const objhost::Options& options) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Lines end in LF alone: objhost is run from Linux shells under Wine.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     const std::vector<std::wstring> arguments(argv + 1, argv + argc);
     objhost::Options options;
     std::string reason;

@@ -13,9 +13,10 @@ const char kUsage[] =
     "  --pixels          ask for rendered pixels (renderPixels)\n"
     "  --layer           supply a 3D-layer record\n"
     "  --no-layer        leave the plug-in's marker in place of a 3D-layer record (default)\n"
-    "  --params W,H      replay stored scripting parameters 'Wdth' W and 'Hght' H\n"
-    "  --play-mode N     the scripting play mode (1: show the dialog, 2: never)\n"
     "  --plugin DLL      the plug-in (default: objformat.dll beside objhost.exe)\n"
+    "  --descriptor OUT  write the scene descriptor lent to the 3D-layer record as JSON\n"
+    "                    (- for standard output); needs --layer\n"
+    "  --descriptor-data ... with the data blocks decoded\n"
     "  -v                each selector's status and time, and the peak memory, on stderr\n"
     "  -h, --help        this text\n";
 
@@ -33,11 +34,11 @@ bool ParseDimension(const wchar_t* text, const wchar_t** rest, int32_t* value) {
     return true;
 }
 
-// Two dimensions separated by `separator`, nothing else.
-bool ParsePair(const std::wstring& text, wchar_t separator, int32_t* first, int32_t* second) {
+// WxH and nothing else.
+bool ParseSize(const std::wstring& text, int32_t* columns, int32_t* rows) {
     const wchar_t* rest = nullptr;
-    return ParseDimension(text.c_str(), &rest, first) && *rest == separator &&
-           ParseDimension(rest + 1, &rest, second) && *rest == L'\0';
+    return ParseDimension(text.c_str(), &rest, columns) && *rest == L'x' && ParseDimension(rest + 1, &rest, rows) &&
+           *rest == L'\0';
 }
 
 bool Fail(std::string* reason, std::string text) {
@@ -58,8 +59,8 @@ std::string Utf8(const std::wstring& text) {
 bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
-        const bool takesValue = argument == L"-o" || argument == L"--size" || argument == L"--params" ||
-                                argument == L"--play-mode" || argument == L"--plugin";
+        const bool takesValue =
+            argument == L"-o" || argument == L"--size" || argument == L"--plugin" || argument == L"--descriptor";
         if (takesValue && i + 1 == arguments.size()) return Fail(reason, Utf8(argument) + " needs a value");
         const std::wstring value = takesValue ? arguments[++i] : std::wstring();
 
@@ -75,21 +76,14 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
             options->output = value;
         } else if (argument == L"--plugin") {
             options->plugin = value;
+        } else if (argument == L"--descriptor") {
+            options->descriptorOutput = value;
+        } else if (argument == L"--descriptor-data") {
+            options->descriptorData = true;
         } else if (argument == L"--size") {
-            if (!ParsePair(value, L'x', &options->columns, &options->rows)) {
+            if (!ParseSize(value, &options->columns, &options->rows)) {
                 return Fail(reason, "bad size '" + Utf8(value) + "': give WxH, each from 1 to 32767");
             }
-        } else if (argument == L"--params") {
-            int32_t width = 0, height = 0;
-            if (!ParsePair(value, L',', &width, &height)) {
-                return Fail(reason, "bad parameters '" + Utf8(value) + "': give W,H, each from 1 to 32767");
-            }
-            options->params.emplace(width, height);
-        } else if (argument == L"--play-mode") {
-            if (value != L"0" && value != L"1" && value != L"2") {
-                return Fail(reason, "bad play mode '" + Utf8(value) + "': give 0, 1 or 2");
-            }
-            options->playMode = static_cast<int16_t>(value[0] - L'0');
         } else if (argument.size() > 1 && argument[0] == L'-') {
             return Fail(reason, "unknown option '" + Utf8(argument) + "'");
         } else if (options->input.empty()) {
@@ -99,6 +93,12 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
         }
     }
     if (options->input.empty() && !options->help) return Fail(reason, "no OBJ file given (objhost -h for help)");
+    if ((!options->descriptorOutput.empty() || options->descriptorData) && !options->layer) {
+        return Fail(reason, "--descriptor and --descriptor-data need --layer: only a 3D-layer record receives the descriptor");
+    }
+    if (options->descriptorData && options->descriptorOutput.empty()) {
+        return Fail(reason, "--descriptor-data needs --descriptor OUT");
+    }
     return true;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,15 @@ struct Options {
     bool layer = false;
     bool verbose = false;
     bool help = false;
-    std::optional<std::pair<int32_t, int32_t>> params;  // stored 'Wdth', 'Hght' to replay
-    int16_t playMode = 0;
+    std::wstring descriptorOutput;  // where the received tree goes as JSON, "-" for stdout; empty: nowhere
+    bool descriptorData = false;    // ... with the data blocks decoded
 };
 
 extern const char kUsage[];
 
-// False with a one-line reason for an unknown option, a bad value or a
-// missing file.
+// False with a one-line reason for an unknown option, a bad value, a
+// missing value or no file (none is needed with -h). Whether the file can be
+// read is found out when it is opened.
 bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason);
 
 // The PNG name for an input: its file name with the extension replaced.

@@ -1,0 +1,87 @@
+#include "platform/host/objhost/received_descriptor.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/host/descriptors/descriptor_host.h"
+#include "platform/host/descriptors/descriptor_report.h"
+
+namespace objhost {
+
+namespace {
+
+// Map names are the plug-in's bytes: UTF-8 when they are valid UTF-8, else
+// the system code page.
+std::wstring WideName(const std::string& name) {
+    for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int length = MultiByteToWideChar(codePage, flags, name.data(), static_cast<int>(name.size()), nullptr, 0);
+        if (length <= 0) continue;
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        MultiByteToWideChar(codePage, flags, name.data(), static_cast<int>(name.size()), wide.data(), length);
+        return wide;
+    }
+    return {};
+}
+
+// A map name that is not absolute is taken from the document's folder, as
+// the MTL library that named it sits beside the model.
+bool MapExists(const std::string& name, const std::wstring& documentPath) {
+    std::wstring path = WideName(name);
+    if (path.empty()) return false;
+    const bool absolute = path[0] == L'\\' || path[0] == L'/' || (path.size() > 1 && path[1] == L':');
+    if (!absolute) path = documentPath.substr(0, documentPath.find_last_of(L"\\/") + 1) + path;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool WriteText(const std::wstring& output, const std::string& text, std::string* reason) {
+    if (output == L"-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return std::fflush(stdout) == 0;
+    }
+    FILE* file = _wfopen(output.c_str(), L"wb");
+    if (file == nullptr) {
+        *reason = Utf8(output) + ": cannot be created";
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
+    if (std::fclose(file) != 0 || !written) {
+        *reason = Utf8(output) + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ShowReceivedDescriptor(standin::HostSession& session, const Options& options, std::string* summary,
+                            std::string* reason) {
+    standin::HostHandle handle = options.layer ? session.layer().sceneDescriptor : nullptr;
+    if (handle == nullptr) {
+        *summary = options.layer ? "no scene descriptor was lent to the 3D-layer record"
+                                 : "no 3D-layer record was supplied (--layer), so no scene descriptor was received";
+        return true;
+    }
+    const DescriptorService& ds = standin::DescriptorServiceTable();
+    DescriptorRef descriptor = 0;
+    ds.fromHandle(reinterpret_cast<DescriptorHandle>(handle), &descriptor);
+    if (descriptor == 0) {
+        *summary = "the lent scene descriptor handle holds no well-formed tree";
+        return true;
+    }
+    bool written = true;
+    if (!options.descriptorOutput.empty()) {
+        written = WriteText(options.descriptorOutput, standin::DescriptorJson(descriptor, options.descriptorData), reason);
+    }
+    const std::wstring& document = session.documentPath();
+    *summary = "received " + standin::SummaryLine(standin::SummariseDescriptor(descriptor), [&](const std::string& name) {
+        return MapExists(name, document);
+    });
+    ds.disposeDescriptor(descriptor);
+    return written;
+}
+
+}  // namespace objhost

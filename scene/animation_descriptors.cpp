@@ -1,0 +1,98 @@
+#include "scene/animation_descriptors.h"
+
+#include "scene/descriptor_reader.h"
+
+namespace {
+
+struct TrackList {
+    FourCC key;
+    FourCC classCode;
+    AnimTrack* AnimNode::*head;
+};
+
+// In the order in which the lists are stored and read.
+constexpr TrackList kTrackLists[] = {
+    {"PosL"_fcc, "acPs"_fcc, &AnimNode::positionTrack}, {"SclL"_fcc, "acSc"_fcc, &AnimNode::scaleTrack},
+    {"RotL"_fcc, "acRt"_fcc, &AnimNode::rotationTrack}, {"FOVl"_fcc, "acFV"_fcc, &AnimNode::fovTrack},
+    {"RolL"_fcc, "acRl"_fcc, &AnimNode::rollTrack},     {"ColL"_fcc, "acCl"_fcc, &AnimNode::colorTrack},
+    {"HotL"_fcc, "acHt"_fcc, &AnimNode::hotspotTrack},  {"FalL"_fcc, "acFo"_fcc, &AnimNode::falloffTrack},
+    {"HidL"_fcc, "acHd"_fcc, &AnimNode::hideTrack},     {"MorL"_fcc, "acMp"_fcc, &AnimNode::morphTrack},
+};
+
+void StoreNode(const DescriptorServices& services, DescriptorRef object, const AnimNode& node) {
+    StoreFields(services, object, &node, kNodeFields);
+    ListRef pivots = 0;
+    services.lists.newList(&pivots);
+    DescriptorRef pivot = 0;
+    services.descriptors.newDescriptor(&pivot);
+    StoreFields(services, pivot, &node.pivot, kPivotFields);
+    services.lists.appendObject(pivots, "PvtO"_fcc, pivot);
+    services.descriptors.setList(object, "PvLs"_fcc, pivots);
+    StoreMatrix(services, object, node.matrix);
+    StoreFields(services, object, &node, kNodeFlagFields);
+    // An empty track list stores no key at all.
+    for (const TrackList& list : kTrackLists) {
+        if (node.*list.head == nullptr) continue;
+        ListRef tracks = 0;
+        services.lists.newList(&tracks);
+        for (const AnimTrack* track = node.*list.head; track != nullptr; track = track->next) {
+            DescriptorRef descriptor = 0;
+            WriteTrackDescriptor(&services.descriptors, &services.lists, track, &descriptor);
+            services.lists.appendObject(tracks, list.classCode, descriptor);
+        }
+        services.descriptors.setList(object, list.key, tracks);
+    }
+}
+
+bool FetchNode(const DescriptorServices& services, DescriptorRef object, AnimNode& node) {
+    FetchFields(services, object, &node, kNodeFields);
+    {
+        const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc));
+        if (pivots.get() != 0) {
+            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc));
+            if (pivot.get() != 0) FetchFields(services, pivot.get(), &node.pivot, kPivotFields);
+        }
+    }
+    FetchMatrix(services, object, node.matrix);
+    FetchFields(services, object, &node, kNodeFlagFields);
+    for (const TrackList& list : kTrackLists) {
+        const auto fill = [&](DescriptorRef track, AnimTrack& model) {
+            return ReadTrackDescriptor(&services.descriptors, &services.lists, &model, track) != 0;
+        };
+        if (!ReadRecordList(services, object, list.key, list.classCode, &(node.*list.head), fill)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteAnimationList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
+    WriteObjectList(services, top, "KeFL"_fcc, "KeCS"_fcc, scene.animNodes,
+                    [&](DescriptorRef object, const AnimNode& node) {
+                        StoreNode(services, object, node);
+                        return true;
+                    });
+}
+
+int16_t WriteTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                             const AnimTrack* track, DescriptorRef* trackDescriptor) {
+    const DescriptorServices services{*descriptorService, *listService};
+    services.descriptors.newDescriptor(trackDescriptor);
+    const DescriptorRef object = *trackDescriptor;
+    StoreFields(services, object, track, kTrackFields);
+    ListRef keys = 0;
+    services.lists.newList(&keys);
+    for (int32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
+        DescriptorRef key = 0;
+        services.descriptors.newDescriptor(&key);
+        StoreFields(services, key, &track->keys[i], kKeyFields);
+        services.lists.appendObject(keys, "KAFC"_fcc, key);
+    }
+    services.descriptors.setList(object, "KAFL"_fcc, keys);
+    return 1;
+}
+
+bool ReadAnimationList(const DescriptorServices& services, DescriptorRef top, Scene& scene) {
+    const auto fill = [&](DescriptorRef object, AnimNode& node) { return FetchNode(services, object, node); };
+    return ReadRecordList(services, top, "KeFL"_fcc, "KeCS"_fcc, &scene.animNodes, fill);
+}

@@ -1,0 +1,152 @@
+// What the descriptor writer and reader share: the two service tables, the
+// records' scalar keys as field tables (so that both directions store and
+// fetch the same keys in the same order), and the reader's owners of the
+// references it holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "scene/descriptor_services.h"
+#include "scene/scene.h"
+
+struct DescriptorServices {
+    const DescriptorService& descriptors;
+    const ListService& lists;
+};
+
+enum class FieldKind : uint8_t {
+    Int32,
+    Double,
+    Text,     // a zero-terminated text in a field of `size` bytes
+    Flag,     // a byte flag, read back as 0 or 1
+    RawFlag,  // a byte flag, read back as fetched
+};
+
+// One scalar key of a record: where its value lies in the record.
+struct FieldBinding {
+    FourCC key;
+    FieldKind kind;
+    std::size_t offset;
+    std::size_t size;
+};
+
+using FieldTable = std::span<const FieldBinding>;
+
+extern const FieldTable kSceneFields;       // 'GamR' to 'GRNm'
+extern const FieldTable kLightFields;       // every key of a light
+extern const FieldTable kCameraFields;      // every key of a camera
+extern const FieldTable kMeshNameFields;    // 'Nm  ', before the data blocks
+extern const FieldTable kMeshTailFields;    // 'flag' to 'hsmt', after 'Mtrx'
+extern const FieldTable kMaterialFields;    // 'Nm  ' to 'wfsz', before 'mapl'
+extern const FieldTable kMapFields;         // 'Nm  ' to 'msty', after 'Type'
+extern const FieldTable kNodeFields;        // 'Nm  ' to the second 'flgT'
+extern const FieldTable kNodeFlagFields;    // 'PvPr', 'LcMt', 'RgBl', after 'Mtrx'
+extern const FieldTable kPivotFields;       // 'PvtX', 'PvtY', 'PvtZ' of the pivot object
+extern const FieldTable kTrackFields;       // 'FlNn', 'flag', 'KeyS'
+extern const FieldTable kKeyFields;         // every key of an animation key
+
+// Stores the table's keys from `record` into `descriptor`, in table order.
+void StoreFields(const DescriptorServices& services, DescriptorRef descriptor, const void* record, FieldTable table);
+// Fetches the table's keys from `descriptor` into `record`; an absent key
+// leaves its field as it was.
+void FetchFields(const DescriptorServices& services, DescriptorRef descriptor, void* record, FieldTable table);
+
+// The 16 doubles of a transformation, as a list of double items under 'Mtrx'.
+void StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]);
+// Fetches 'Mtrx' when the descriptor holds it; items that are missing leave
+// their doubles as they were.
+void FetchMatrix(const DescriptorServices& services, DescriptorRef descriptor, double (&matrix)[16]);
+
+// Stores one object of `classCode` per record of the list at `head` into a
+// new list under `key`. `store` (descriptor, record) fills one object and
+// answers false when it cannot; then the object and the list are disposed
+// of, nothing is stored under `key`, and the answer is false.
+template <class Record, class Store>
+bool WriteObjectList(const DescriptorServices& services, DescriptorRef container, FourCC key, FourCC classCode,
+                     const Record* head, Store store) {
+    ListRef list = 0;
+    services.lists.newList(&list);
+    for (const Record* record = head; record != nullptr; record = record->next) {
+        DescriptorRef object = 0;
+        services.descriptors.newDescriptor(&object);
+        if (!store(object, *record)) {
+            if (object != 0) services.descriptors.disposeDescriptor(object);
+            if (list != 0) services.lists.disposeList(list);
+            return false;
+        }
+        services.lists.appendObject(list, classCode, object);
+    }
+    services.descriptors.setList(container, key, list);
+    return true;
+}
+
+// A descriptor reference the reader holds and disposes of on every way out.
+class HeldDescriptor {
+public:
+    HeldDescriptor(const DescriptorServices& services, DescriptorRef ref) : services_(services), ref_(ref) {}
+    ~HeldDescriptor() {
+        if (ref_ != 0) services_.descriptors.disposeDescriptor(ref_);
+    }
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+
+    DescriptorRef get() const { return ref_; }
+
+private:
+    const DescriptorServices& services_;
+    DescriptorRef ref_;
+};
+
+class HeldList {
+public:
+    HeldList(const DescriptorServices& services, ListRef ref) : services_(services), ref_(ref) {}
+    ~HeldList() {
+        if (ref_ != 0) services_.lists.disposeList(ref_);
+    }
+    HeldList(const HeldList&) = delete;
+    HeldList& operator=(const HeldList&) = delete;
+
+    ListRef get() const { return ref_; }
+
+private:
+    const DescriptorServices& services_;
+    ListRef ref_;
+};
+
+// The list under `key`, or 0 when the descriptor has no such key or no list.
+ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, FourCC key);
+// The object at `index` when it is of `classCode`, else 0.
+DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode);
+
+// Reads every object of `classCode` in the list under `key` into a record of
+// its own, appended to the list at `head`. `fill` (descriptor, record) fills
+// one record and answers false when memory ran out. With `keepMissing` an
+// item that is no such object still gives a record, left cleared, so that
+// list positions stay aligned. False when memory ran out; what was appended
+// by then stays on the list for the caller to release.
+template <class Record, class Fill>
+bool ReadRecordList(const DescriptorServices& services, DescriptorRef container, FourCC key, FourCC classCode,
+                    Record** head, Fill fill, bool keepMissing = false) {
+    const HeldList list(services, FetchList(services, container, key));
+    if (list.get() == 0) return true;
+    int32_t count = 0;
+    services.lists.itemCount(list.get(), &count);
+    Record** tail = head;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    for (int32_t index = 0; index < count; ++index) {
+        auto* record = static_cast<Record*>(AllocZeroed(sizeof(Record)));
+        if (record == nullptr) return false;
+        const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode));
+        if (object.get() == 0 && !keepMissing) {
+            std::free(record);
+            continue;
+        }
+        *tail = record;
+        tail = &record->next;
+        if (object.get() != 0 && !fill(object.get(), *record)) return false;
+    }
+    return true;
+}

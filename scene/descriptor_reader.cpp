@@ -1,0 +1,229 @@
+#include "scene/descriptor_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "scene/alloc_block.h"
+#include "scene/animation_descriptors.h"
+#include "scene/descriptor_io.h"
+#include "scene/face_record_codec.h"
+#include "scene/material_descriptors.h"
+
+// Data blocks arrive as little-endian values and are used in place.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+struct BlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<unsigned char[], BlockFree>;
+
+// `count` elements of `size` bytes, or null when memory runs out or the
+// product does not fit in an address.
+void* AllocArray(int64_t count, std::size_t size, bool cleared) {
+    if (count <= 0 || static_cast<uint64_t>(count) > std::numeric_limits<std::size_t>::max() / size) {
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(count) * size;
+    return cleared ? AllocZeroed(bytes) : AllocBlock(bytes);
+}
+
+int32_t DataSize(const DescriptorServices& services, DescriptorRef object, FourCC key) {
+    uint8_t present = 0;
+    services.descriptors.containsKey(object, key, &present);
+    if (present == 0) return 0;
+    int32_t size = 0;
+    services.descriptors.getDataSize(object, key, &size);
+    return std::max(size, 0);
+}
+
+// Whole elements of `elementSize` bytes under `key`; 0 when the key is absent.
+int32_t ElementsUnder(const DescriptorServices& services, DescriptorRef object, FourCC key,
+                      std::size_t elementSize) {
+    return static_cast<int32_t>(DataSize(services, object, key) / static_cast<int32_t>(elementSize));
+}
+
+// Reads the block under `key` into a new array of `elements` elements; what
+// the block lacks is cleared, what it holds beyond them is not copied. With
+// no elements the array stays absent. False when memory ran out.
+template <class Element>
+bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC key, int32_t elements,
+               Element** array) {
+    if (elements <= 0) return true;
+    const int32_t size = DataSize(services, object, key);
+    const auto bytes = static_cast<int64_t>(elements) * static_cast<int64_t>(sizeof(Element));
+    if (size == bytes) {
+        auto* block = static_cast<Element*>(AllocArray(elements, sizeof(Element), false));
+        if (block == nullptr) return false;
+        services.descriptors.getData(object, key, block);
+        *array = block;
+        return true;
+    }
+    auto* block = static_cast<Element*>(AllocArray(elements, sizeof(Element), true));
+    if (block == nullptr) return false;
+    if (size > 0) {
+        // getData copies the whole block, so a block of another length goes
+        // through a buffer of its own.
+        const Block received(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(size))));
+        if (received == nullptr) {
+            std::free(block);
+            return false;
+        }
+        services.descriptors.getData(object, key, received.get());
+        const int64_t whole = size - size % static_cast<int64_t>(sizeof(Element));
+        std::memcpy(block, received.get(), static_cast<std::size_t>(std::min(whole, bytes)));
+    }
+    *array = block;
+    return true;
+}
+
+// Gives each face its four per-corner arrays from the 'faci' values, four
+// per corner (vertex, normal, texture coordinate, extra), face after face.
+// A face whose corners are negative in number or not all in the values
+// keeps 0 corners and no arrays; later faces still take theirs.
+bool ReadCorners(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
+    int32_t* values = nullptr;
+    const int32_t valueCount = ElementsUnder(services, object, "faci"_fcc, sizeof(int32_t));
+    if (!ReadArray(services, object, "faci"_fcc, valueCount, &values)) return false;
+    const std::unique_ptr<int32_t[], BlockFree> owned(values);
+    int64_t next = 0;
+    for (int32_t i = 0; i < mesh.faceCount; ++i) {
+        Face& face = mesh.faces[i];
+        const int32_t corners = face.cornerCount;
+        if (corners <= 0 || corners > (valueCount - next) / 4) {
+            face.cornerCount = 0;
+            continue;
+        }
+        int32_t** arrays[] = {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices};
+        for (int32_t** array : arrays) {
+            *array = static_cast<int32_t*>(AllocArray(corners, sizeof(int32_t), false));
+            if (*array == nullptr) return false;
+        }
+        for (int32_t corner = 0; corner < corners; ++corner, next += 4) {
+            face.vertexIndices[corner] = values[next];
+            face.normalIndices[corner] = values[next + 1];
+            face.uvIndices[corner] = values[next + 2];
+            face.extraIndices[corner] = values[next + 3];
+        }
+    }
+    return true;
+}
+
+bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
+    const int32_t count = ElementsUnder(services, object, "facl"_fcc, kFaceRecordSize);
+    if (count <= 0) return true;
+    struct FaceRecord {
+        unsigned char bytes[kFaceRecordSize];
+    };
+    FaceRecord* records = nullptr;
+    if (!ReadArray(services, object, "facl"_fcc, count, &records)) return false;
+    const std::unique_ptr<FaceRecord[], BlockFree> owned(records);
+    mesh.faces = static_cast<Face*>(AllocArray(count, sizeof(Face), false));
+    if (mesh.faces == nullptr) return false;
+    mesh.faceCount = count;
+    DecodeFaceRecords(records->bytes, count, mesh.faces);
+    return ReadCorners(services, object, mesh);
+}
+
+// Every line array holds `lineCount` elements, which the last line key
+// present decides, so that no element a reader expects lies outside it.
+bool ReadLines(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
+    for (auto [key, size] : {std::pair{"lncl"_fcc, sizeof(Vec3)}, std::pair{"lnfl"_fcc, sizeof(Vec3)},
+                             std::pair{"lnmt"_fcc, sizeof(int32_t)}}) {
+        uint8_t present = 0;
+        services.descriptors.containsKey(object, key, &present);
+        if (present != 0) mesh.lineCount = ElementsUnder(services, object, key, size);
+    }
+    return ReadArray(services, object, "lncl"_fcc, mesh.lineCount, &mesh.lineColors) &&
+           ReadArray(services, object, "lnfl"_fcc, mesh.lineCount, &mesh.lineFlags) &&
+           ReadArray(services, object, "lnmt"_fcc, mesh.lineCount, &mesh.lineMaterials);
+}
+
+template <class Element>
+bool ReadCountedArray(const DescriptorServices& services, DescriptorRef object, FourCC key, int32_t& count,
+                      Element** array) {
+    count = ElementsUnder(services, object, key, sizeof(Element));
+    return ReadArray(services, object, key, count, array);
+}
+
+bool ReadMesh(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
+    FetchFields(services, object, &mesh, kMeshNameFields);
+    const bool complete = ReadCountedArray(services, object, "verl"_fcc, mesh.vertexCount, &mesh.vertices) &&
+                          ReadCountedArray(services, object, "nrml"_fcc, mesh.normalCount, &mesh.normals) &&
+                          ReadLines(services, object, mesh) &&
+                          ReadCountedArray(services, object, "vnvl"_fcc, mesh.vertexNormalCount,
+                                           &mesh.vertexNormals) &&
+                          ReadCountedArray(services, object, "uvl "_fcc, mesh.uvCount, &mesh.uvs) &&
+                          ReadFaces(services, object, mesh);
+    if (!complete) return false;
+    FetchMatrix(services, object, mesh.matrix);
+    FetchFields(services, object, &mesh, kMeshTailFields);
+    return true;
+}
+
+template <class Record>
+bool ReadRecords(const DescriptorServices& services, DescriptorRef top, FourCC key, FourCC classCode,
+                 Record** head, FieldTable fields) {
+    return ReadRecordList(services, top, key, classCode, head, [&](DescriptorRef object, Record& record) {
+        FetchFields(services, object, &record, fields);
+        return true;
+    });
+}
+
+}  // namespace
+
+int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            DescriptorHandle handle, Scene** scene) {
+    if (descriptorService == nullptr || listService == nullptr || scene == nullptr) return 0;
+    const DescriptorServices services{*descriptorService, *listService};
+    auto* built = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
+    if (built == nullptr) return 0;
+    DescriptorRef topRef = 0;
+    services.descriptors.fromHandle(handle, &topRef);
+    if (topRef == 0) {
+        // A handle that holds no tree is no scene, not an empty one.
+        FreeScene(built);
+        return 0;
+    }
+    const HeldDescriptor top(services, topRef);
+    FetchFields(services, top.get(), built, kSceneFields);
+    const auto mesh = [&](DescriptorRef object, Mesh& record) { return ReadMesh(services, object, record); };
+    const bool complete =
+        ReadRecords(services, top.get(), "lite"_fcc, "litc"_fcc, &built->lights, kLightFields) &&
+        ReadRecords(services, top.get(), "caml"_fcc, "camc"_fcc, &built->cameras, kCameraFields) &&
+        ReadRecordList(services, top.get(), "mshl"_fcc, "msho"_fcc, &built->meshes, mesh) &&
+        ReadMaterialList(services, top.get(), *built) && ReadAnimationList(services, top.get(), *built);
+    if (!complete) {
+        FreeScene(built);
+        return 0;
+    }
+    *scene = built;
+    return 1;
+}
+
+int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            AnimTrack* track, DescriptorRef trackDescriptor) {
+    const DescriptorServices services{*descriptorService, *listService};
+    FetchFields(services, trackDescriptor, track, kTrackFields);
+    if (track->keyCount <= 0) return 1;
+    track->keys = static_cast<AnimKey*>(AllocArray(track->keyCount, sizeof(AnimKey), true));
+    if (track->keys == nullptr) return 0;
+    const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc));
+    if (keys.get() == 0) return 1;
+    int32_t items = 0;
+    services.lists.itemCount(keys.get(), &items);
+    // Beyond the list's items there are no objects to fetch.
+    const int32_t fetched = std::min(track->keyCount, items);
+    for (int32_t i = 0; i < fetched; ++i) {
+        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, "KAFC"_fcc));
+        if (key.get() != 0) FetchFields(services, key.get(), &track->keys[i], kKeyFields);
+    }
+    return 1;
+}

@@ -1,0 +1,20 @@
+// Rebuilds a scene from a scene descriptor handle of the kind that
+// WriteSceneDescriptor makes: the same keys, types, classes and nesting.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/descriptor_services.h"
+#include "scene/scene.h"
+
+// Answers 1 with a new scene at *scene, owned by the caller (FreeScene);
+// answers 0 with nothing stored when memory ran out or the handle holds no
+// tree. Keys a descriptor lacks leave their fields 0.
+int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            DescriptorHandle handle, Scene** scene);
+
+// Fills `track` from its descriptor and gives it `keyCount` keys (cleared
+// where the descriptor has no key object). Answers 1, or 0 when the key
+// array cannot be allocated.
+int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            AnimTrack* track, DescriptorRef trackDescriptor);

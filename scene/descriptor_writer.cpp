@@ -1,0 +1,139 @@
+#include "scene/descriptor_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "scene/alloc_block.h"
+#include "scene/animation_descriptors.h"
+#include "scene/descriptor_io.h"
+#include "scene/face_record_codec.h"
+#include "scene/material_descriptors.h"
+
+// Data blocks carry the model's arrays byte for byte as little-endian values.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+struct BlockFree {
+    void operator()(void* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<unsigned char[], BlockFree>;
+
+// setData takes an int32 length: a larger array cannot be sent whole.
+bool Sendable(int64_t bytes) { return bytes <= std::numeric_limits<int32_t>::max(); }
+
+// Stores `count` elements when there are any; false when they cannot be sent.
+bool StoreArray(const DescriptorServices& services, DescriptorRef mesh, FourCC key, const void* array, int32_t count,
+                int64_t elementSize) {
+    if (count <= 0 || array == nullptr) return true;
+    const int64_t bytes = count * elementSize;
+    if (!Sendable(bytes)) return false;
+    services.descriptors.setData(mesh, key, static_cast<int32_t>(bytes), array);
+    return true;
+}
+
+int32_t CornersOf(const Face& face) { return std::max(face.cornerCount, 0); }
+
+int32_t IndexAt(const int32_t* indices, int32_t corner) { return indices != nullptr ? indices[corner] : 0; }
+
+bool StoreFaces(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
+    if (model.faceCount <= 0 || model.faces == nullptr) return true;
+    const int64_t bytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
+    if (!Sendable(bytes)) return false;
+    const Block records(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(bytes))));
+    if (records == nullptr) return false;
+    EncodeFaceRecords(model.faces, model.faceCount, records.get());
+    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(bytes), records.get());
+    return true;
+}
+
+// Four int32 values per corner, face by face: vertex, normal, texture
+// coordinate and extra index. A face without an index array sends 0 for it.
+bool StoreCornerIndices(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
+    if (model.faces == nullptr) return true;
+    int64_t corners = 0;
+    for (int32_t i = 0; i < model.faceCount; ++i) corners += CornersOf(model.faces[i]);
+    if (corners == 0) return true;
+    const int64_t bytes = corners * 4 * int64_t{sizeof(int32_t)};
+    if (!Sendable(bytes)) return false;
+    const Block block(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(bytes))));
+    if (block == nullptr) return false;
+    auto* out = reinterpret_cast<int32_t*>(block.get());
+    for (int32_t i = 0; i < model.faceCount; ++i) {
+        const Face& face = model.faces[i];
+        for (int32_t corner = 0; corner < CornersOf(face); ++corner) {
+            *out++ = IndexAt(face.vertexIndices, corner);
+            *out++ = IndexAt(face.normalIndices, corner);
+            *out++ = IndexAt(face.uvIndices, corner);
+            *out++ = IndexAt(face.extraIndices, corner);
+        }
+    }
+    services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(bytes), block.get());
+    return true;
+}
+
+// False when memory ran out or an array is too large to send.
+bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
+    StoreFields(services, mesh, &model, kMeshNameFields);
+    const bool stored =
+        StoreArray(services, mesh, "verl"_fcc, model.vertices, model.vertexCount, sizeof(Vec3)) &&
+        StoreArray(services, mesh, "nrml"_fcc, model.normals, model.normalCount, sizeof(Vec3)) &&
+        StoreArray(services, mesh, "lncl"_fcc, model.lineColors, model.lineCount, sizeof(Vec3)) &&
+        StoreArray(services, mesh, "lnfl"_fcc, model.lineFlags, model.lineCount, sizeof(Vec3)) &&
+        StoreArray(services, mesh, "lnmt"_fcc, model.lineMaterials, model.lineCount, sizeof(int32_t)) &&
+        StoreArray(services, mesh, "vnvl"_fcc, model.vertexNormals, model.vertexNormalCount, sizeof(Vec3)) &&
+        StoreArray(services, mesh, "uvl "_fcc, model.uvs, model.uvCount, sizeof(Vec2)) &&
+        StoreFaces(services, mesh, model) && StoreCornerIndices(services, mesh, model);
+    if (!stored) return false;
+    StoreMatrix(services, mesh, model.matrix);
+    StoreFields(services, mesh, &model, kMeshTailFields);
+    return true;
+}
+
+template <class Record>
+void WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC key, FourCC classCode,
+                  const Record* head, FieldTable fields) {
+    WriteObjectList(services, top, key, classCode, head, [&](DescriptorRef object, const Record& record) {
+        StoreFields(services, object, &record, fields);
+        return true;
+    });
+}
+
+}  // namespace
+
+int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                             const Scene* scene, DescriptorHandle* where) {
+    if (descriptorService == nullptr || listService == nullptr || scene == nullptr || where == nullptr) return 0;
+    const DescriptorServices services{*descriptorService, *listService};
+    DescriptorRef top = 0;
+    services.descriptors.newDescriptor(&top);
+    if (top == 0) return 0;
+
+    services.descriptors.setInt32(top, "VrsM"_fcc, 1);
+    services.descriptors.setInt32(top, "VrsN"_fcc, 0);
+    StoreFields(services, top, scene, kSceneFields);
+    WriteRecords(services, top, "lite"_fcc, "litc"_fcc, scene->lights, kLightFields);
+    WriteRecords(services, top, "caml"_fcc, "camc"_fcc, scene->cameras, kCameraFields);
+
+    int32_t faceTotal = 0;
+    const bool meshesStored =
+        WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene->meshes, [&](DescriptorRef object, const Mesh& mesh) {
+            faceTotal += mesh.faceCount;
+            return StoreMesh(services, object, mesh);
+        });
+    if (!meshesStored) {
+        services.descriptors.disposeDescriptor(top);
+        return 0;
+    }
+    WriteMaterialList(services, top, *scene);
+    WriteAnimationList(services, top, *scene);
+    services.descriptors.setInt32(top, "plyc"_fcc, faceTotal);
+
+    *where = nullptr;
+    services.descriptors.toHandle(top, where);
+    services.descriptors.disposeDescriptor(top);
+    return *where != nullptr ? 1 : 0;
+}

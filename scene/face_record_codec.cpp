@@ -1,0 +1,60 @@
+#include "scene/face_record_codec.h"
+
+namespace {
+
+// Word positions in the 32-bit record.
+enum FaceWord : std::size_t {
+    kCornerCount = 0,
+    kVertexIndices = 1,
+    kFaceKind = 2,
+    kFaceMode = 3,
+    kMaterialIndex = 4,
+    kNormalIndices = 5,
+    kExtraIndices = 6,
+    kUvIndices = 7,
+    kReserved = 8,
+};
+
+void PutWord(unsigned char* record, FaceWord word, uint32_t value) {
+    unsigned char* at = record + word * 4;
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+    at[2] = static_cast<unsigned char>(value >> 16);
+    at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+uint32_t WordAt(const unsigned char* record, FaceWord word) {
+    const unsigned char* at = record + word * 4;
+    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
+
+uint32_t AddressWord(const int32_t* array) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array)); }
+
+}  // namespace
+
+void EncodeFaceRecords(const Face* faces, int32_t count, unsigned char* out) {
+    for (int32_t i = 0; i < count; ++i, out += kFaceRecordSize) {
+        const Face& face = faces[i];
+        PutWord(out, kCornerCount, static_cast<uint32_t>(face.cornerCount));
+        PutWord(out, kVertexIndices, AddressWord(face.vertexIndices));
+        PutWord(out, kFaceKind, static_cast<uint32_t>(face.faceKind));
+        PutWord(out, kFaceMode, static_cast<uint32_t>(face.faceMode));
+        PutWord(out, kMaterialIndex, static_cast<uint32_t>(face.materialIndex));
+        PutWord(out, kNormalIndices, AddressWord(face.normalIndices));
+        PutWord(out, kExtraIndices, AddressWord(face.extraIndices));
+        PutWord(out, kUvIndices, AddressWord(face.uvIndices));
+        PutWord(out, kReserved, face.reserved);
+    }
+}
+
+void DecodeFaceRecords(const unsigned char* in, int32_t count, Face* faces) {
+    for (int32_t i = 0; i < count; ++i, in += kFaceRecordSize) {
+        Face& face = faces[i];
+        face = Face{};
+        face.cornerCount = static_cast<int32_t>(WordAt(in, kCornerCount));
+        face.faceKind = static_cast<int32_t>(WordAt(in, kFaceKind));
+        face.faceMode = static_cast<int32_t>(WordAt(in, kFaceMode));
+        face.materialIndex = static_cast<int32_t>(WordAt(in, kMaterialIndex));
+        face.reserved = WordAt(in, kReserved);
+    }
+}

@@ -1,0 +1,21 @@
+// The 36-byte face record that 'facl' carries: the 32-bit runtime's Face as
+// it lies in memory, little-endian. Faces are encoded and decoded field by
+// field, so a build with wider pointers sends and takes the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scene/scene.h"
+
+inline constexpr std::size_t kFaceRecordSize = 36;
+
+// Writes `count` records to `out` (count × 36 bytes). The words that hold
+// the per-corner arrays' addresses carry the sender's own addresses, cut to
+// 32 bits; they mean nothing to a receiver.
+void EncodeFaceRecords(const Face* faces, int32_t count, unsigned char* out);
+
+// Fills `count` faces from `count` × 36 bytes: the corner count, kind, mode,
+// material index and reserved word as received; the per-corner arrays are
+// left null, since the received addresses are not ours.
+void DecodeFaceRecords(const unsigned char* in, int32_t count, Face* faces);

@@ -1,0 +1,36 @@
+#include "scene/material_descriptors.h"
+
+void WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
+    WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,
+                    [&](DescriptorRef object, const Material& material) {
+                        StoreFields(services, object, &material, kMaterialFields);
+                        ListRef maps = 0;
+                        services.lists.newList(&maps);
+                        // Every slot goes, also one without a map: receivers take
+                        // the slot from the list position.
+                        for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
+                            DescriptorRef map = 0;
+                            services.descriptors.newDescriptor(&map);
+                            services.descriptors.setInt32(map, "Type"_fcc, slot);
+                            StoreFields(services, map, &material.maps[slot], kMapFields);
+                            services.lists.appendObject(maps, "mapo"_fcc, map);
+                        }
+                        services.descriptors.setList(object, "mapl"_fcc, maps);
+                        return true;
+                    });
+}
+
+bool ReadMaterialList(const DescriptorServices& services, DescriptorRef top, Scene& scene) {
+    const auto fill = [&](DescriptorRef object, Material& material) {
+        FetchFields(services, object, &material, kMaterialFields);
+        const HeldList maps(services, FetchList(services, object, "mapl"_fcc));
+        if (maps.get() == 0) return true;
+        // The list position is the slot; the object's 'Type' is not consulted.
+        for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
+            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, "mapo"_fcc));
+            if (map.get() != 0) FetchFields(services, map.get(), &material.maps[slot], kMapFields);
+        }
+        return true;
+    };
+    return ReadRecordList(services, top, "mtll"_fcc, "mtlo"_fcc, &scene.materials, fill, true);
+}

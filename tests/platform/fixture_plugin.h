@@ -1,0 +1,18 @@
+// What the tests share with fixture_plugin.dll.
+#pragma once
+
+#include <cstdint>
+
+// Answers one ENTRYPOINT1 call in place of the fixture's own open.
+using FixtureHandler = void(__cdecl*)(int16_t selector, void* record, int16_t* result);
+using FixtureSetHandlerProc = void(__cdecl*)(FixtureHandler handler);
+
+struct FixtureRgba {
+    uint8_t r, g, b, a;
+};
+
+// The colour of each pixel that the fixture's own open delivers: every
+// row and column of a small document tells apart from every other.
+inline FixtureRgba FixturePixel(int32_t row, int32_t column) {
+    return {static_cast<uint8_t>(column * 50 + 10), static_cast<uint8_t>(row * 70 + 20), 0x40, 0xFF};
+}
