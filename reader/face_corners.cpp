@@ -8,16 +8,22 @@ namespace {
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// An optional minus and one to nine digits, which always fit.
-bool ShortInt(const char*& p, const char* end, int32_t& value) {
+// An optional minus and one to nine digits, which always fit. The zero
+// byte after the text stops every scan, so the end needs no test.
+bool ShortInt(const char*& p, int32_t& value) {
     const char* q = p;
-    const bool negative = q != end && *q == '-';
-    if (negative) ++q;
-    const char* digits = q;
-    int32_t n = 0;
-    for (; q != end && IsDigit(*q) && q - digits < 9; ++q) n = n * 10 + (*q - '0');
-    if (q == digits || (q != end && IsDigit(*q))) return false;
-    value = negative ? -n : n;
+    const bool negative = *q == '-';
+    q += negative;
+    uint32_t n = static_cast<unsigned char>(*q) - uint32_t{'0'};
+    if (n > 9) return false;
+    const char* const limit = q + 9;
+    for (++q; q != limit; ++q) {
+        const uint32_t digit = static_cast<unsigned char>(*q) - uint32_t{'0'};
+        if (digit > 9) break;
+        n = n * 10 + digit;
+    }
+    if (IsDigit(*q)) return false;
+    value = negative ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
     p = q;
     return true;
 }
@@ -25,21 +31,22 @@ bool ShortInt(const char*& p, const char* end, int32_t& value) {
 bool EndsWord(const char* p, const char* end) { return p == end || IsWhiteSpace(*p); }
 
 // The four forms that exporters write, read where they stand. False for
-// anything else, which the general reading takes.
+// anything else, which the general reading takes. The text ends in a zero
+// byte, which is no digit, slash or blank.
 bool ReadCommonCorner(const char*& p, const char* end, CornerFields& c) {
     const char* q = p;
     CornerFields f;
-    if (!ShortInt(q, end, f.vertex)) return false;
-    if (q != end && *q == '/') {
+    if (!ShortInt(q, f.vertex)) return false;
+    if (*q == '/') {
         ++q;
-        if (q != end && *q == '/') {
+        if (*q == '/') {
             ++q;
-            if (!ShortInt(q, end, f.normal)) return false;
+            if (!ShortInt(q, f.normal)) return false;
         } else {
-            if (!ShortInt(q, end, f.uv)) return false;
-            if (q != end && *q == '/') {
+            if (!ShortInt(q, f.uv)) return false;
+            if (*q == '/') {
                 ++q;
-                if (!ShortInt(q, end, f.normal)) return false;
+                if (!ShortInt(q, f.normal)) return false;
             }
         }
     }

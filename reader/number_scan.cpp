@@ -23,43 +23,49 @@ bool LibraryDouble(const Text& word, double& value) { return std::sscanf(word.be
 struct Decimal {
     const char* digitsBegin;  // after the sign
     const char* end;          // the first byte that is not part of it
-    uint64_t mantissa;        // of the digits, while there are at most 19
+    uint64_t mantissa;        // of the digits, when there are at most 19
     int digitCount;           // leading zeros included
     int exponent;             // of ten, the point's position included
     bool negative;
 };
 
+// Digits from p on into the mantissa; answers the first byte after them.
+// More than 19 digits wrap the mantissa, which is then not used.
+const char* TakeDigits(const char* p, uint64_t& mantissa) {
+    for (uint32_t digit; (digit = static_cast<unsigned char>(*p) - uint32_t{'0'}) <= 9; ++p) {
+        mantissa = mantissa * 10 + digit;
+    }
+    return p;
+}
+
 // False when the front of the word is not a plain decimal number, or is one
-// whose reading the library decides.
+// whose reading the library decides. The zero byte at the word's end stops
+// every scan, so the end needs no test.
 bool ParseDecimal(const Text& word, Decimal& d) {
     const char* p = word.begin;
-    d = Decimal{};
-    d.negative = p != word.end && *p == '-';
-    if (p != word.end && (*p == '-' || *p == '+')) ++p;
+    d.negative = *p == '-';
+    p += *p == '-' || *p == '+';
     d.digitsBegin = p;
-    const auto takeDigits = [&](int exponentStep) {
-        for (; p != word.end && IsDigit(*p); ++p) {
-            if (++d.digitCount <= 19) {
-                d.mantissa = d.mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                d.exponent += exponentStep;
-            }
-        }
-    };
-    takeDigits(0);
-    if (p != word.end && *p == '.') {
-        ++p;
-        takeDigits(-1);
+    d.mantissa = 0;
+    p = TakeDigits(p, d.mantissa);
+    d.digitCount = static_cast<int>(p - d.digitsBegin);
+    d.exponent = 0;
+    if (*p == '.') {
+        const char* fraction = p + 1;
+        p = TakeDigits(fraction, d.mantissa);
+        d.exponent = -static_cast<int>(p - fraction);
+        d.digitCount -= d.exponent;
     }
     if (d.digitCount == 0) return false;
     // An exponent without digits is no part of the number: both C
     // libraries that we run on read "1e" and "1e+" as 1.
-    if (p != word.end && (*p == 'e' || *p == 'E')) {
+    if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
-        const bool negativeExponent = q != word.end && *q == '-';
-        if (q != word.end && (*q == '-' || *q == '+')) ++q;
-        if (q != word.end && IsDigit(*q)) {
+        const bool negativeExponent = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (IsDigit(*q)) {
             int e = 0;
-            for (; q != word.end && IsDigit(*q); ++q) {
+            for (; IsDigit(*q); ++q) {
                 if (e < 100000) e = e * 10 + (*q - '0');
             }
             d.exponent += negativeExponent ? -e : e;
@@ -67,7 +73,7 @@ bool ParseDecimal(const Text& word, Decimal& d) {
         }
     }
     // "0x" and "0X" begin a hexadecimal number, which the library reads.
-    if (p == d.digitsBegin + 1 && *d.digitsBegin == '0' && p != word.end && (*p == 'x' || *p == 'X')) return false;
+    if (p == d.digitsBegin + 1 && *d.digitsBegin == '0' && (*p == 'x' || *p == 'X')) return false;
     d.end = p;
     return true;
 }
