@@ -17,12 +17,11 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/handles.h"
+#include "reader/obj_reader.h"
 #include "scene/alloc_block.h"
 #include "scene/descriptor_reader.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-
-#include "reader/obj_reader.h"
 
 namespace {
 
