@@ -17,14 +17,11 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/handles.h"
+#include "reader/obj_reader.h"
 #include "scene/alloc_block.h"
 #include "scene/descriptor_reader.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-
-#ifdef OBJFMT_HAVE_READER
-#include "host/read_collaborators.h"
-#endif
 
 namespace {
 
@@ -136,7 +133,6 @@ void PrintStep(const char* step, Clock::duration time, int64_t bytes) {
     std::printf("%-12s %8.3f s  %8.1f MB/s\n", step, Seconds(time), bytes / 1e6 / Seconds(time));
 }
 
-#ifdef OBJFMT_HAVE_READER
 // The grid as OBJ text in a temporary file; answers its path.
 std::string WriteObjText(const Scene& scene) {
     char path[] = "/tmp/descriptor_bench_XXXXXX.obj";
@@ -183,7 +179,6 @@ double ParseSeconds(const std::string& path, int32_t faceCount) {
     std::printf("%-12s %8.3f s\n", "parse OBJ", best);
     return best;
 }
-#endif
 
 }  // namespace
 
@@ -200,11 +195,9 @@ int main() {
     std::printf("scene: %d triangles, %.1f MB of scene data, %.1f MB resident\n", scene->meshes->faceCount,
                 dataBytes / 1e6, sceneResident / 1e6);
     const int32_t faceCount = scene->meshes->faceCount;
-#ifdef OBJFMT_HAVE_READER
     // Written now and parsed after the round trip, so that the parse does
     // not count in the round trip's peak.
     const std::string objPath = WriteObjText(*scene);
-#endif
 
     // As in an open: the scene goes once its descriptor is written, and the
     // renderer reads the handle back into a scene of its own.
@@ -249,16 +242,9 @@ int main() {
     std::printf("peak: %.1f MB above the start (%.1f MB before the round trip)\n", peak / 1e6,
                 (peakBefore - residentBefore) / 1e6);
     const double peakRatio = double(peak) / double(sceneResident);
-#ifdef OBJFMT_HAVE_READER
     const double parse = ParseSeconds(objPath, faceCount);
-    if (parse > 0.0) {
-        std::printf("descriptor: round trip %.2f times the parse time, peak %.1f times the scene\n",
-                    Seconds(total) / parse, peakRatio);
-        return 0;
-    }
-#else
-    std::printf("parse: no OBJ reader in this build (%d triangles), so no parse time to compare with\n", faceCount);
-#endif
-    std::printf("descriptor: round trip n/a times the parse time, peak %.1f times the scene\n", peakRatio);
+    if (parse <= 0.0) return 1;
+    std::printf("descriptor: round trip %.2f times the parse time, peak %.1f times the scene\n",
+                Seconds(total) / parse, peakRatio);
     return 0;
 }

@@ -164,7 +164,9 @@ Material* NewMaterial() {
 }
 
 Material* FindOrAddMaterial(Scene& scene, const char* name) {
-    char fitted[kNameSize];
+    // Cleared, since the whole field is copied into the material: no byte
+    // after the terminator may be left undefined.
+    char fitted[kNameSize] = {};
     FitText(fitted, sizeof fitted, name, std::strlen(name));
     if (Material* found = FindByName(&scene.materials, fitted)) return found;
     Material* added = NewMaterial();

@@ -84,15 +84,11 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
     return true;
 }
 
-// Gives each face its four per-corner arrays from the 'faci' values, four
+// Gives each face its four per-corner arrays from `valueCount` values, four
 // per corner (vertex, normal, texture coordinate, extra), face after face.
 // A face whose corners are negative in number or not all in the values
 // keeps 0 corners and no arrays; later faces still take theirs.
-bool ReadCorners(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
-    int32_t* values = nullptr;
-    const int32_t valueCount = ElementsUnder(services, object, "faci"_fcc, sizeof(int32_t));
-    if (!ReadArray(services, object, "faci"_fcc, valueCount, &values)) return false;
-    const std::unique_ptr<int32_t[], BlockFree> owned(values);
+bool SpreadCorners(const int32_t* values, int32_t valueCount, Mesh& mesh) {
     int64_t next = 0;
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
         Face& face = mesh.faces[i];
@@ -116,20 +112,25 @@ bool ReadCorners(const DescriptorServices& services, DescriptorRef object, Mesh&
     return true;
 }
 
+// 'facl' and then 'faci' arrive in one buffer: the blocks are the largest a
+// mesh holds, and every block of fresh memory costs its pages. getData
+// copies a whole block, so the buffer holds the larger one whole.
 bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
-    const int32_t count = ElementsUnder(services, object, "facl"_fcc, kFaceRecordSize);
+    const int32_t faceBytes = DataSize(services, object, "facl"_fcc);
+    const auto count = static_cast<int32_t>(faceBytes / static_cast<int32_t>(kFaceRecordSize));
     if (count <= 0) return true;
-    struct FaceRecord {
-        unsigned char bytes[kFaceRecordSize];
-    };
-    FaceRecord* records = nullptr;
-    if (!ReadArray(services, object, "facl"_fcc, count, &records)) return false;
-    const std::unique_ptr<FaceRecord[], BlockFree> owned(records);
+    const int32_t cornerBytes = DataSize(services, object, "faci"_fcc);
+    const auto bufferBytes = static_cast<std::size_t>(std::max(faceBytes, cornerBytes));
+    const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
+    if (buffer == nullptr) return false;
+    services.descriptors.getData(object, "facl"_fcc, buffer.get());
     mesh.faces = static_cast<Face*>(AllocArray(count, sizeof(Face), false));
     if (mesh.faces == nullptr) return false;
     mesh.faceCount = count;
-    DecodeFaceRecords(records->bytes, count, mesh.faces);
-    return ReadCorners(services, object, mesh);
+    DecodeFaceRecords(buffer.get(), count, mesh.faces);
+    const auto valueCount = static_cast<int32_t>(cornerBytes / static_cast<int32_t>(sizeof(int32_t)));
+    if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, buffer.get());
+    return SpreadCorners(reinterpret_cast<const int32_t*>(buffer.get()), valueCount, mesh);
 }
 
 // Every line array holds `lineCount` elements, which the last line key

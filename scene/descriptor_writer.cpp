@@ -39,29 +39,24 @@ int32_t CornersOf(const Face& face) { return std::max(face.cornerCount, 0); }
 
 int32_t IndexAt(const int32_t* indices, int32_t corner) { return indices != nullptr ? indices[corner] : 0; }
 
-bool StoreFaces(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
-    if (model.faceCount <= 0 || model.faces == nullptr) return true;
-    const int64_t bytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
-    if (!Sendable(bytes)) return false;
-    const Block records(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(bytes))));
-    if (records == nullptr) return false;
-    EncodeFaceRecords(model.faces, model.faceCount, records.get());
-    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(bytes), records.get());
-    return true;
+int64_t CornerTotal(const Mesh& model) {
+    if (model.faces == nullptr) return 0;
+    int64_t corners = 0;
+    for (int32_t i = 0; i < model.faceCount; ++i) corners += CornersOf(model.faces[i]);
+    return corners;
+}
+
+void StoreFaces(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model, int64_t bytes,
+                unsigned char* buffer) {
+    EncodeFaceRecords(model.faces, model.faceCount, buffer);
+    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(bytes), buffer);
 }
 
 // Four int32 values per corner, face by face: vertex, normal, texture
 // coordinate and extra index. A face without an index array sends 0 for it.
-bool StoreCornerIndices(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
-    if (model.faces == nullptr) return true;
-    int64_t corners = 0;
-    for (int32_t i = 0; i < model.faceCount; ++i) corners += CornersOf(model.faces[i]);
-    if (corners == 0) return true;
-    const int64_t bytes = corners * 4 * int64_t{sizeof(int32_t)};
-    if (!Sendable(bytes)) return false;
-    const Block block(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(bytes))));
-    if (block == nullptr) return false;
-    auto* out = reinterpret_cast<int32_t*>(block.get());
+void StoreCornerIndices(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model, int64_t bytes,
+                        unsigned char* buffer) {
+    auto* out = reinterpret_cast<int32_t*>(buffer);
     for (int32_t i = 0; i < model.faceCount; ++i) {
         const Face& face = model.faces[i];
         for (int32_t corner = 0; corner < CornersOf(face); ++corner) {
@@ -71,7 +66,21 @@ bool StoreCornerIndices(const DescriptorServices& services, DescriptorRef mesh, 
             *out++ = IndexAt(face.extraIndices, corner);
         }
     }
-    services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(bytes), block.get());
+    services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(bytes), buffer);
+}
+
+// 'facl' and 'faci' are built in turn in one buffer: the blocks are the
+// largest a mesh sends, and every block of fresh memory costs its pages.
+bool StoreFaceBlocks(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
+    if (model.faceCount <= 0 || model.faces == nullptr) return true;
+    const int64_t faceBytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
+    const int64_t cornerBytes = CornerTotal(model) * 4 * int64_t{sizeof(int32_t)};
+    if (!Sendable(faceBytes) || !Sendable(cornerBytes)) return false;
+    const auto bufferBytes = static_cast<std::size_t>(std::max(faceBytes, cornerBytes));
+    const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
+    if (buffer == nullptr) return false;
+    StoreFaces(services, mesh, model, faceBytes, buffer.get());
+    if (cornerBytes > 0) StoreCornerIndices(services, mesh, model, cornerBytes, buffer.get());
     return true;
 }
 
@@ -86,7 +95,7 @@ bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mes
         StoreArray(services, mesh, "lnmt"_fcc, model.lineMaterials, model.lineCount, sizeof(int32_t)) &&
         StoreArray(services, mesh, "vnvl"_fcc, model.vertexNormals, model.vertexNormalCount, sizeof(Vec3)) &&
         StoreArray(services, mesh, "uvl "_fcc, model.uvs, model.uvCount, sizeof(Vec2)) &&
-        StoreFaces(services, mesh, model) && StoreCornerIndices(services, mesh, model);
+        StoreFaceBlocks(services, mesh, model);
     if (!stored) return false;
     StoreMatrix(services, mesh, model.matrix);
     StoreFields(services, mesh, &model, kMeshTailFields);

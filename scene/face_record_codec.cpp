@@ -1,5 +1,11 @@
 #include "scene/face_record_codec.h"
 
+#include <bit>
+#include <cstring>
+
+// Words are copied whole: the record is little-endian, as the builds are.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 // Word positions in the 32-bit record.
@@ -15,17 +21,12 @@ enum FaceWord : std::size_t {
     kReserved = 8,
 };
 
-void PutWord(unsigned char* record, FaceWord word, uint32_t value) {
-    unsigned char* at = record + word * 4;
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-    at[2] = static_cast<unsigned char>(value >> 16);
-    at[3] = static_cast<unsigned char>(value >> 24);
-}
+void PutWord(unsigned char* record, FaceWord word, uint32_t value) { std::memcpy(record + word * 4, &value, 4); }
 
 uint32_t WordAt(const unsigned char* record, FaceWord word) {
-    const unsigned char* at = record + word * 4;
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+    uint32_t value = 0;
+    std::memcpy(&value, record + word * 4, 4);
+    return value;
 }
 
 uint32_t AddressWord(const int32_t* array) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array)); }

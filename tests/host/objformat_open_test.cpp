@@ -3,6 +3,8 @@
 // receives is what the reader reads from the file.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,6 +46,7 @@ struct Opened {
     int16_t status = 0;
     int16_t selector = 0;
     DescriptorSummary received;
+    std::string shown;  // the tree as objhost --descriptor prints it
     std::vector<std::string> faults;
 };
 
@@ -58,6 +61,7 @@ Opened OpenThroughThePlugin(const std::filesystem::path& file, LayerMode layer) 
         const DescriptorService& service = standin::DescriptorServiceTable();
         service.fromHandle(reinterpret_cast<DescriptorHandle>(session.layer().sceneDescriptor), &tree);
         opened.received = standin::SummariseDescriptor(tree);
+        opened.shown = standin::DescriptorJson(tree, false);
         service.disposeDescriptor(tree);
     };
     standin::HostSession session(options);
@@ -90,6 +94,13 @@ void ExpectReceivedAsRead(const std::filesystem::path& file) {
     EXPECT_EQ(opened.received.corners, read.corners);
     EXPECT_EQ(opened.received.materials, read.materials);
     EXPECT_EQ(opened.received.maps, read.maps);
+    // What a user is shown is JSON that a JSON library reads back, keys in
+    // the order they were written.
+    const auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << opened.shown.substr(0, 200);
+    EXPECT_EQ(shown.begin().key(), "VrsM");
+    EXPECT_EQ(shown["mshl"].size(), static_cast<std::size_t>(read.meshes));
+    EXPECT_EQ(shown["mtll"].size(), static_cast<std::size_t>(read.materials));
     EXPECT_TRUE(opened.faults.empty()) << opened.faults.front();
     EXPECT_EQ(standin::LiveHandleCount(), handlesBefore);
 }

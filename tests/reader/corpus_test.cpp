@@ -73,13 +73,7 @@ Counts CountScene(const Scene& scene) {
 }
 
 TEST(Corpus, EveryFileLoadsWithAllItsStatements) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(OBJFMT_CORPUS_DIR)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".obj") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = ObjFilesUnder(OBJFMT_CORPUS_DIR);
     EXPECT_GE(files.size(), 200u);
     for (const fs::path& path : files) {
         const ScenePtr scene = Load(path);
