@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileSpec {
+struct GridFile {
     const char* name;
     int side;  // vertices per side of the grid
     bool quads;
@@ -31,20 +31,20 @@ struct FileSpec {
 };
 
 // A wavy grid, written as an exporter writes it: six decimals.
-void WriteGrid(const fs::path& path, const FileSpec& spec) {
+void WriteGrid(const fs::path& path, const GridFile& grid) {
     std::FILE* out = std::fopen(path.string().c_str(), "w");
     if (out == nullptr) {
         std::perror("bench file");
         std::exit(1);
     }
-    const int n = spec.side;
+    const int n = grid.side;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const double h = 0.25 * std::sin(x * 0.05) * std::cos(y * 0.07);
             std::fprintf(out, "v %.6f %.6f %.6f\n", x * 0.01 - 3.0, h, y * 0.01 - 3.0);
         }
     }
-    if (spec.textured) {
+    if (grid.textured) {
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) std::fprintf(out, "vt %.6f %.6f\n", x / (n - 1.0), y / (n - 1.0));
         }
@@ -58,14 +58,14 @@ void WriteGrid(const fs::path& path, const FileSpec& spec) {
         }
     }
     const auto corner = [&](int i) {
-        if (spec.textured) std::fprintf(out, " %d/%d/%d", i, i, i);
+        if (grid.textured) std::fprintf(out, " %d/%d/%d", i, i, i);
         else std::fprintf(out, " %d", i);
     };
     for (int y = 0; y + 1 < n; ++y) {
         for (int x = 0; x + 1 < n; ++x) {
             const int a = y * n + x + 1, b = a + 1, c = a + n + 1, d = a + n;
             std::fputs("f", out);
-            if (spec.quads) {
+            if (grid.quads) {
                 corner(a), corner(b), corner(c), corner(d);
                 std::fputs("\n", out);
             } else {
@@ -162,7 +162,7 @@ Measure IndexListsAlone(int64_t faces) {
 int main() {
     const fs::path folder = fs::temp_directory_path() / "objfmt-reader-bench";
     fs::create_directories(folder);
-    const FileSpec specs[] = {
+    const GridFile grids[] = {
         {"tri-v-vt-vn-1M", 708, false, true},
         {"quad-v-vt-vn-1M", 1001, true, true},
         {"tri-v-1M", 708, false, false},
@@ -173,9 +173,9 @@ int main() {
     double lowest = 1e300;
     double firstReaderMs = 0;
     int64_t firstFaces = 0;
-    for (const FileSpec& spec : specs) {
-        const fs::path path = folder / (std::string(spec.name) + ".obj");
-        if (!fs::exists(path)) WriteGrid(path, spec);
+    for (const GridFile& grid : grids) {
+        const fs::path path = folder / (std::string(grid.name) + ".obj");
+        if (!fs::exists(path)) WriteGrid(path, grid);
         const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
         int64_t faces = 0;
         const Measure ours = ReadWithReader(path, faces);
@@ -183,7 +183,7 @@ int main() {
         const double ratio = theirs.medianSeconds / ours.medianSeconds;
         lowest = std::min(lowest, ratio);
         if (firstFaces == 0) firstFaces = faces, firstReaderMs = ours.medianSeconds * 1e3;
-        std::printf("%-16s %8.1f %9lld %8.1f %9.0f %9.1f %8.0f %9.2f %4.0f/%-4.0f\n", spec.name, megabytes,
+        std::printf("%-16s %8.1f %9lld %8.1f %9.0f %9.1f %8.0f %9.2f %4.0f/%-4.0f\n", grid.name, megabytes,
                     static_cast<long long>(faces), ours.medianSeconds * 1e3, megabytes / ours.medianSeconds,
                     theirs.medianSeconds * 1e3, megabytes / theirs.medianSeconds, ratio, ours.peakMegabytes,
                     theirs.peakMegabytes);

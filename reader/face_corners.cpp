@@ -9,8 +9,10 @@ namespace {
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // An optional minus and one to nine digits, which always fit. The zero
-// byte after the text stops every scan, so the end needs no test.
-bool ShortInt(const char*& p, int32_t& value) {
+// byte after the text stops every scan, so the end needs no test. Inlined:
+// it runs for every field of every corner, and a call costs as much as the
+// digits do.
+[[gnu::always_inline]] inline bool ShortInt(const char*& p, int32_t& value) {
     const char* q = p;
     const bool negative = *q == '-';
     q += negative;

@@ -29,9 +29,12 @@ struct Decimal {
     bool negative;
 };
 
+// The routines of plain decimals are inlined: they run for every number of
+// a file, and a call costs as much as the digits do.
+
 // Digits from p on into the mantissa; answers the first byte after them.
 // More than 19 digits wrap the mantissa, which is then not used.
-const char* TakeDigits(const char* p, uint64_t& mantissa) {
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, uint64_t& mantissa) {
     for (uint32_t digit; (digit = static_cast<unsigned char>(*p) - uint32_t{'0'}) <= 9; ++p) {
         mantissa = mantissa * 10 + digit;
     }
@@ -41,7 +44,7 @@ const char* TakeDigits(const char* p, uint64_t& mantissa) {
 // False when the front of the word is not a plain decimal number, or is one
 // whose reading the library decides. The zero byte at the word's end stops
 // every scan, so the end needs no test.
-bool ParseDecimal(const Text& word, Decimal& d) {
+[[gnu::always_inline]] inline bool ParseDecimal(const Text& word, Decimal& d) {
     const char* p = word.begin;
     d.negative = *p == '-';
     p += *p == '-' || *p == '+';
@@ -80,7 +83,7 @@ bool ParseDecimal(const Text& word, Decimal& d) {
 
 // The value of a plain decimal, correctly rounded; false when the full
 // conversion stops short of it.
-bool DecimalValue(const Decimal& d, double& value) {
+[[gnu::always_inline]] inline bool DecimalValue(const Decimal& d, double& value) {
     double result;
     if (d.digitCount <= 19 && d.mantissa <= kMaxExactMantissa && d.exponent >= -kMaxExactPower &&
         d.exponent <= kMaxExactPower) {

@@ -6,6 +6,7 @@
 
 #include "reader/face_corners.h"
 #include "reader/file_paths.h"
+#include "reader/growth_guess.h"
 #include "reader/mtl_parser.h"
 #include "reader/number_scan.h"
 #include "reader/scene_building.h"
@@ -47,10 +48,14 @@ private:
 };
 
 struct OBJParse {
-    OBJParse(OBJParseContext& c, Mesh& m) : context(c), mesh(m) {}
+    OBJParse(OBJParseContext& c, Mesh& m, const LineReader& r, int64_t size)
+        : context(c), mesh(m), reader(r), fileSize(size) {}
 
     OBJParseContext& context;
     Mesh& mesh;
+    const LineReader& reader;
+    int64_t fileSize;  // 0 when unknown
+    int64_t faceStart = 0;  // where the first face came, for GrowthGuess
     int32_t vertexCapacity = 8;
     int32_t normalCapacity = 8;
     int32_t uvCapacity = 8;
@@ -58,6 +63,31 @@ struct OBJParse {
     int32_t currentMaterial = 0;
     CornerLists corners;
 };
+
+// Before each face is appended: notes where the first face came and, when
+// the face array is full, gives it the room that the rest of the file likely
+// needs. Faces are the largest array and come last or object by object, so
+// the guess holds for them; positions, which often all come first, would be
+// overrated and keep to doubling.
+void PlanFaceRoom(OBJParse& p) {
+    if (p.mesh.faceCount == 0) {
+        p.faceStart = p.reader.Offset();
+    } else if (p.mesh.faceCount == p.faceCapacity) {
+        const int32_t room = GrowthGuess(p.mesh.faceCount, p.faceStart, p.reader.Offset(), p.fileSize);
+        if (room > 0) ReserveFaces(p.mesh, room, p.faceCapacity);
+    }
+}
+
+// The stream's size in bytes, 0 when it cannot be told (a pipe, or more
+// than a long holds); -1 when the stream could not be set back to where it
+// was, so that it cannot be read as it stands.
+int64_t StreamSize(std::FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(stream);
+    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
+    return size > 0 ? size : 0;
+}
 
 // File indices count from 1; a negative one counts back from the latest
 // element read so far, so -1 is the last. 0 names nothing and stays invalid.
@@ -92,6 +122,7 @@ bool ReadFace(OBJParse& p, Text& line) {
         p.corners.uv()[count] = StoredIndex(corner.uv, p.mesh.uvCount);
         p.corners.normal()[count] = StoredIndex(corner.normal, p.mesh.normalCount);
     }
+    PlanFaceRoom(p);
     Face face{};
     face.cornerCount = count;
     face.faceKind = 87;
@@ -160,9 +191,11 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
     if (mesh == nullptr) return false;
     AppendToList(&scene.meshes, mesh);
 
+    const int64_t fileSize = StreamSize(stream);
+    if (fileSize < 0) return false;
     LineReader reader;
     if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
-    OBJParse parse(context, *mesh);
+    OBJParse parse(context, *mesh, reader, fileSize);
     while (!reader.AtEnd()) {
         Text line;
         // A line too long for the buffer goes on as lines of its own, which

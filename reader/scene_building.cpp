@@ -58,6 +58,17 @@ bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity) {
 }
 
 template <class Entry>
+void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity) {
+    if (count == 0 || room <= capacity) return;
+    Entry* grown = AllocArray<Entry>(room);
+    if (grown == nullptr) return;
+    std::memcpy(grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
+    std::free(array);
+    array = grown;
+    capacity = room;
+}
+
+template <class Entry>
 bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity) {
     if (!MakeRoom(array, count, capacity)) return false;
     array[count++] = entry;
@@ -139,6 +150,8 @@ bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity) {
 bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity) {
     return Append(mesh.faces, mesh.faceCount, face, capacity);
 }
+
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { Reserve(mesh.faces, mesh.faceCount, room, capacity); }
 
 Material* NewMaterial() {
     auto* m = static_cast<Material*>(AllocZeroed(sizeof(Material)));

@@ -27,6 +27,12 @@ bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity);
 // On success the face's index arrays belong to the mesh.
 bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity);
 
+// Gives a face array that holds faces room for `room` of them at once, when
+// it has less, for a caller that expects that many: one copy instead of the
+// several that doubling makes. Room that cannot be had is left to the
+// appends, which grow as usual, so this never fails.
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity);
+
 Material* NewMaterial();
 
 // Names are compared as they are stored: a name longer than the record's

@@ -42,6 +42,7 @@ bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
 }
 
 void LineReader::Refill() {
+    passed_ += static_cast<int64_t>(start_);
     std::memmove(block_, block_ + start_, fill_ - start_);
     fill_ -= start_;
     start_ = 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -49,6 +50,8 @@ public:
     // takes one character at a time.
     bool AtEnd() const { return endReported_; }
     bool ReadFailed() const { return readFailed_; }
+    // Bytes of the stream taken up by the lines read so far.
+    int64_t Offset() const { return passed_ + static_cast<int64_t>(start_); }
 
 private:
     friend bool ReadTextLine(LineReader& reader, Text& line);
@@ -60,6 +63,7 @@ private:
     std::size_t limit_ = 0;  // most bytes in one line
     std::size_t start_ = 0;  // unread bytes are [start_, fill_)
     std::size_t fill_ = 0;
+    int64_t passed_ = 0;  // bytes of the stream before the block's first
     bool streamEnded_ = false;
     bool endReported_ = false;
     bool readFailed_ = false;

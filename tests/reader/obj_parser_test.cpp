@@ -7,6 +7,7 @@
 
 #include "reader/obj_reader.h"
 #include "tests/reader/test_files.h"
+#include "tests/support/failing_alloc.h"
 
 namespace {
 
@@ -211,6 +212,28 @@ TEST(OBJParser, ALongLineGoesOnAsLinesOfItsOwn) {
 TEST(OBJParser, NoNormalsIsSetOnlyWithoutNormals) {
     EXPECT_EQ(OnlyMesh(*LoadText("v 1 2 3\nf 1 1 1\n")).noNormals, 1);
     EXPECT_EQ(OnlyMesh(*LoadText("vn 1 2 3\n")).noNormals, 0);
+}
+
+// Many faces take the room that the rest of the file is guessed to need;
+// when that room cannot be had they grow as usual, and none is lost. Small
+// reads keep the reader's own block below the limit.
+TEST(OBJParser, ManyFacesAreAllKeptWhateverRoomTheyGet) {
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    constexpr int kFaces = 20000;
+    for (int i = 0; i < kFaces; ++i) obj += "f 1 2 " + std::to_string(i) + "\n";
+    const TempFolder folder;
+    const std::u16string path = folder.Write("many.obj", obj).u16string();
+    for (const std::size_t most : {std::size_t{0}, 21000 * sizeof(Face)}) {
+        if (most > 0) failing_alloc::FailAbove(most);
+        const ScenePtr scene(LoadOBJScene(path.c_str(), 4096));
+        failing_alloc::Reset();
+        ASSERT_NE(scene, nullptr);
+        const Mesh& mesh = OnlyMesh(*scene);
+        ASSERT_EQ(mesh.faceCount, kFaces);
+        for (int i = 0; i < kFaces; i += 997) {
+            EXPECT_EQ(CornersOf(mesh.faces[i]).vertex, (std::vector<int32_t>{0, 1, i == 0 ? -1 : i - 1})) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -64,6 +64,33 @@ TEST(SceneBuilding, AGrowthThatCannotDoubleTakesAHundredMore) {
     failing_alloc::Reset();
 }
 
+TEST(SceneBuilding, ReservedRoomKeepsTheFacesAndIsNeverAFailure) {
+    const std::unique_ptr<Mesh, MeshRelease> mesh(NewMesh("", 0, 0, 0, 0, 0, 0));
+    int32_t capacity = 8;
+    for (int i = 0; i < 8; ++i) {
+        Face face{};
+        face.materialIndex = i;
+        ASSERT_TRUE(AppendFace(*mesh, face, capacity));
+    }
+    // Room that cannot be had leaves the array as it was.
+    failing_alloc::FailAbove(100 * sizeof(Face));
+    ReserveFaces(*mesh, 1000, capacity);
+    EXPECT_EQ(capacity, 8);
+    failing_alloc::Reset();
+    ReserveFaces(*mesh, 4, capacity);
+    EXPECT_EQ(capacity, 8);
+    ReserveFaces(*mesh, 1000, capacity);
+    EXPECT_EQ(capacity, 1000);
+    for (int i = 8; i < 1000; ++i) {
+        Face face{};
+        face.materialIndex = i;
+        ASSERT_TRUE(AppendFace(*mesh, face, capacity));
+    }
+    EXPECT_EQ(capacity, 1000);
+    ASSERT_EQ(mesh->faceCount, 1000);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(mesh->faces[i].materialIndex, i);
+}
+
 TEST(SceneBuilding, NewMeshAndMaterialStartWithTheirValues) {
     const std::unique_ptr<Mesh, MeshRelease> mesh(NewMesh("m", 2, 1, 3, 0, 2, 0));
     EXPECT_STREQ(mesh->name, "m");
