@@ -4,27 +4,13 @@
 
 #include <stdexcept>
 
+#include "platform/host/module_path.h"
+
 namespace probe {
-
-namespace {
-
-std::wstring ExecutablePath() {
-    wchar_t path[4096];
-    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-    return std::wstring(path, length < 4096 ? length : 0);
-}
-
-std::wstring BesideExecutable(const wchar_t* name) {
-    std::wstring folder = ExecutablePath();
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    return folder + name;
-}
-
-}  // namespace
 
 ProbeHost::ProbeHost(standin::SessionOptions options) : session_(std::move(options)) {
     std::string reason;
-    if (!session_.LoadPlugin(BesideExecutable(L"objformat_probe.dll"), &reason)) ADD_FAILURE() << reason;
+    if (!session_.LoadPlugin(standin::BesideExecutable(L"objformat_probe.dll"), &reason)) ADD_FAILURE() << reason;
 }
 
 template <class Proc>
@@ -36,7 +22,7 @@ Proc ProbeHost::Resolve(HMODULE module, const char* name) {
 
 void ProbeHost::OpenSomeDocument() {
     std::string reason;
-    if (!session_.OpenDocument(ExecutablePath(), &reason)) ADD_FAILURE() << reason;
+    if (!session_.OpenDocument(standin::BesideExecutable(L"host_protocol_test.exe"), &reason)) ADD_FAILURE() << reason;
 }
 
 void ProbeHost::SetReader(bool sceneLoads, bool writerSucceeds) {
