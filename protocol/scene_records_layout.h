@@ -1,9 +1,11 @@
 // The runtime reads scenes in place in the 32-bit process: every offset and
 // size below is part of that interface.
+#pragma once
+
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/scene.h"
+#include "protocol/scene_records.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 
