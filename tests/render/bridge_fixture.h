@@ -1,0 +1,50 @@
+// The host's side of a renderer lifetime for the bridge's tests: the service
+// lookup that hands out the descriptor services (and records each acquire
+// and release), the document's file record, a scene descriptor written from
+// a small scene, and a context filled as the row loop fills it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/renderer_context.h"
+#include "scene/scene.h"
+
+struct ServiceLookup {
+    AcquireServiceProc acquire;
+    ReleaseServiceProc release;
+};
+
+class BridgeFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A context for a 640 x 480 document at documentPath, holding a
+    // descriptor of a scene with one triangle mesh.
+    void PrepareContext();
+    // The band of rows [top, bottom) of the document, into `pixels`.
+    void PlaceBand(int32_t top, int32_t bottom);
+    int16_t Command(int16_t command) { return RenderCommand(command, &context); }
+
+    // "acquire NAME VERSION" and "release NAME VERSION", with the services'
+    // names shortened to "descriptor" and "list".
+    static std::vector<std::string>& ServiceEvents();
+    static int HeldServiceCount();
+
+    std::u16string documentPath = u"C:\\Models\\cube.obj";
+    const char16_t* fileRecord[1] = {nullptr};
+    RendererContext context{};
+    std::vector<uint8_t> pixels;
+    int32_t sceneVertices = 0;
+    int32_t sceneMeshes = 0;
+
+private:
+    int64_t handlesBefore_ = 0;
+};
+
+// Bytes equal to `value` from `begin` up to `end`.
+bool AllBytesAre(const std::vector<uint8_t>& bytes, std::size_t begin, std::size_t end, uint8_t value);
