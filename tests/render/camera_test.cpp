@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "render/camera_setup.h"
@@ -94,12 +95,12 @@ TEST_F(CameraFitting, KnownCameraAndBoxGiveTheFittedRecord) {
     SetUpInitialView(&renderer);
     const CameraRecord& set = state->cameraSet;
     const double diagonal = 2 * std::sqrt(3.0);
-    EXPECT_NEAR(set.nearDistance, std::cos(M_PI / 6) * 10 - diagonal, 1e-9);
+    EXPECT_NEAR(set.nearDistance, std::cos(std::numbers::pi / 6) * 10 - diagonal, 1e-9);
     EXPECT_NEAR(set.nearDistance, 5.1962, 1e-4);
     EXPECT_NEAR(set.farDistance, 13.4641, 1e-4);
     EXPECT_NEAR(set.targetDistance, 10.0, 1e-12);
     EXPECT_NEAR(set.inverseScale, 0.288675, 1e-6);
-    EXPECT_NEAR(set.fieldOfView, M_PI / 3, 1e-12);
+    EXPECT_NEAR(set.fieldOfView, std::numbers::pi / 3, 1e-12);
     EXPECT_EQ(set.projection, 0);
     EXPECT_EQ(set.clipMode, 3);
     EXPECT_EQ(set.viewFitted, 1);
