@@ -6,6 +6,7 @@
 #include "platform/host/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
+#include "tests/render/narrow_text.h"
 #include "tests/scenes/test_scenes.h"
 
 namespace {
@@ -94,4 +95,57 @@ bool AllBytesAre(const std::vector<uint8_t>& bytes, std::size_t begin, std::size
         if (bytes[i] != value) return false;
     }
     return true;
+}
+
+void BridgeFixture::RunTwoBandLifetime(const std::function<void()>& started) {
+    ASSERT_EQ(Command(kCreateRenderer), 0);
+    ASSERT_NE(context.renderer, nullptr);
+    if (started) started();
+    EXPECT_EQ(context.sceneDataSize, int32_t{sizeof(Scene*)});
+    PlaceBand(0, 300);
+    context.renderParameter = 0.25;
+    ASSERT_EQ(Command(kRenderBand), 0);
+    PlaceBand(300, 480);
+    ASSERT_EQ(Command(kRenderBand), 0);
+    ASSERT_EQ(Command(kDestroyRenderer), 0);
+    EXPECT_EQ(context.renderer, nullptr);
+}
+
+std::string BridgeFixture::ExpectedTwoBandLifetime(std::size_t addressSize) const {
+    return "#1 created\n"
+           "#1 Initialise 0\n"
+           "#1 SetViewport 0 0 0 640 480 640 480 0 0 10 10\n"
+           "#1 GetDefaultDevice\n"
+           "#1 SelectDevice 7\n"
+           "#1 ReadScene " + Narrow(documentPath) + ".p3d size " + std::to_string(addressSize) + " meshes " +
+           std::to_string(sceneMeshes) + " vertices " + std::to_string(sceneVertices) + " 0 0\n"
+           "#1 PostLoadSetup 0 1 -1\n"
+           "#1 SetNamedMode Rotate 0\n"
+           "#1 SetProperty 2 1\n"
+           "#1 SetProperty 0 0.7 0.7 0.7 0.7\n"
+           "#1 SetProperty 2 -2\n"
+           "#1 SetFileOpener context\n"
+           "#1 SetMessageHandler context\n"
+           "#1 GetProperty 10 0\n"
+           "#1 GetProperty 35 0\n"
+           "#1 GetProperty 10 0\n"
+           "#1 GetProperty 35 0\n"
+           "#1 SetProperty 10\n"
+           // The first band finds the default device uncommitted.
+           "#1 GetCurrentDevice\n"
+           "#1 GetDeviceCount\n"
+           "#1 GetDeviceInfo 0\n"
+           "#1 GetDeviceInfo 1\n"
+           "#1 SelectDevice 12\n"
+           "#1 CommitDevice\n"
+           "#1 SetProperty 34 0.25\n"
+           "#1 SetProperty 19 0\n"
+           "#1 SetViewport 0 0 0 640 480 640 480 0 0 640 300\n"
+           "#1 RenderToMemory 640 300 2560\n"
+           "#1 GetCurrentDevice\n"
+           "#1 SetProperty 34 0.25\n"
+           "#1 SetProperty 19 0\n"
+           "#1 SetViewport 0 0 0 640 480 640 480 0 300 640 180\n"
+           "#1 RenderToMemory 640 180 2560\n"
+           "#1 retired\n";
 }

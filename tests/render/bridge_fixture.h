@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ protected:
     // The band of rows [top, bottom) of the document, into `pixels`.
     void PlaceBand(int32_t top, int32_t bottom);
     int16_t Command(int16_t command) { return RenderCommand(command, &context); }
+    // Commands 100, 101 for rows 0 to 300 and 300 to 480 with a render
+    // parameter of 0.25, and 102, each asserted to answer 0; `started`
+    // runs after command 100.
+    void RunTwoBandLifetime(const std::function<void()>& started = {});
+    // What a recording runtime logs for that lifetime, the scene's address
+    // taking `addressSize` bytes.
+    std::string ExpectedTwoBandLifetime(std::size_t addressSize) const;
 
     // "acquire NAME VERSION" and "release NAME VERSION", with the services'
     // names shortened to "descriptor" and "list".

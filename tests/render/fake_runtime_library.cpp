@@ -76,9 +76,3 @@ FakeSystemScope::FakeSystemScope() {
 }
 
 FakeSystemScope::~FakeSystemScope() { UseRuntimeLibrarySystem(nullptr); }
-
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/runtime_library.h"
+#include "tests/render/narrow_text.h"
 
 enum class FakeExports { Both, CreateOnly, None };
 
@@ -31,5 +32,3 @@ public:
     FakeSystemScope(const FakeSystemScope&) = delete;
     FakeSystemScope& operator=(const FakeSystemScope&) = delete;
 };
-
-std::string Narrow(const std::u16string& text);

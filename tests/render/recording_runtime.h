@@ -30,6 +30,7 @@ struct RecordingState {
     double bounds[6];     // what property 35 delivers
 
     // What the bridge did.
+    char16_t directoryAtLoad[260];  // the current directory when the library was loaded (Windows)
     int32_t instancesCreated;
     int32_t instancesLive;
     CameraRecord cameraAsked;  // the last record property 10 was fetched into, as it came
