@@ -17,7 +17,9 @@ const char kUsage[] =
     "  --descriptor OUT  write the scene descriptor lent to the 3D-layer record as JSON\n"
     "                    (- for standard output); needs --layer\n"
     "  --descriptor-data ... with the data blocks decoded\n"
-    "  -v                each selector's status and time, and the peak memory, on stderr\n"
+    "  -v                each selector's status and time, the time of each stage (parse,\n"
+    "                    descriptor, read back, scene preparation, drawing) and the peak memory,\n"
+    "                    on stderr\n"
     "  -h, --help        this text\n";
 
 namespace {
