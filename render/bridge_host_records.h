@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/host_calls.h"
-#include "host/record_view.h"
+#include "protocol/host_routines.h"
+#include "protocol/record_view.h"
 
 namespace document_file {
 using path = HostField<const char16_t*, 0>;  // zero-terminated UTF-16

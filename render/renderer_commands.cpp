@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/status.h"
+#include "protocol/status.h"
 #include "render/bridge_host_records.h"
 #include "render/renderer.h"
 #include "render/runtime_loader.h"
@@ -52,7 +52,7 @@ public:
         if (bridgeServices.descriptorService == nullptr || bridgeServices.listService == nullptr) return 0;
         return ReadSceneDescriptor(static_cast<const DescriptorService*>(bridgeServices.descriptorService),
                                    static_cast<const ListService*>(bridgeServices.listService),
-                                   reinterpret_cast<DescriptorHandle>(descriptor), scene);
+                                   descriptor, scene);
     }
 
 private:

@@ -23,16 +23,16 @@
 
 #include "platform/host/buffer_pool.h"
 #include "platform/host/document.h"
-#include "platform/host/format_record.h"
-#include "platform/host/layer3d_record.h"
-#include "platform/host/script_params.h"
 #include "platform/host/script_store.h"
 #include "platform/host/service_registry.h"
 #include "platform/host/stage_times.h"
+#include "protocol/format_record.h"
+#include "protocol/layer3d_record.h"
+#include "protocol/plugin_entry.h"
+#include "protocol/script_params.h"
 
 namespace standin {
 
-using EntryPoint = void(__cdecl*)(int16_t selector, void* record, intptr_t* data, int16_t* result);
 
 enum class LayerMode {
     None,    // layer3D is 0 at read continue: the host takes no 3D layer
@@ -174,7 +174,7 @@ private:
 
     std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
     HMODULE module_ = nullptr;
-    EntryPoint entry_ = nullptr;
+    EntryPointProc entry_ = nullptr;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     std::wstring documentPath_;
 };

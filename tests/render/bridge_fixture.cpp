@@ -68,12 +68,12 @@ void BridgeFixture::PrepareContext() {
     AppendToList(&scene->meshes, mesh);
     sceneMeshes = 1;
     sceneVertices = mesh->vertexCount;
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     ASSERT_EQ(WriteSceneDescriptor(&standin::DescriptorServiceTable(), &standin::ListServiceTable(), scene.get(), &handle), 1);
 
     fileRecord[0] = documentPath.c_str();
     context.documentPath = fileRecord;
-    context.sceneDescriptor = reinterpret_cast<HostHandle>(handle);
+    context.sceneDescriptor = handle;
     context.hostServices = const_cast<ServiceLookup*>(&kLookup);
     context.imageWidth = 640;
     context.imageHeight = 480;

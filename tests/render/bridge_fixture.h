@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/host_routines.h"
 #include "render/renderer_context.h"
 #include "scene/scene.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/status.h"
+#include "protocol/status.h"
 #include "platform/host/handles.h"
 #include "render/renderer.h"
 #include "render/renderer_commands.h"
