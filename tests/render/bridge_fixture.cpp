@@ -70,13 +70,16 @@ void BridgeFixture::PrepareContext() {
     sceneVertices = mesh->vertexCount;
     HostHandle handle = nullptr;
     ASSERT_EQ(WriteSceneDescriptor(&standin::DescriptorServiceTable(), &standin::ListServiceTable(), scene.get(), &handle), 1);
+    PrepareContext(handle, 640, 480);
+}
 
+void BridgeFixture::PrepareContext(HostHandle descriptor, int32_t width, int32_t height) {
     fileRecord[0] = documentPath.c_str();
     context.documentPath = fileRecord;
-    context.sceneDescriptor = handle;
+    context.sceneDescriptor = descriptor;
     context.hostServices = const_cast<ServiceLookup*>(&kLookup);
-    context.imageWidth = 640;
-    context.imageHeight = 480;
+    context.imageWidth = width;
+    context.imageHeight = height;
 }
 
 void BridgeFixture::PlaceBand(int32_t top, int32_t bottom) {

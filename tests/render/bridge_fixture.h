@@ -26,8 +26,11 @@ protected:
     void TearDown() override;
 
     // A context for a 640 x 480 document at documentPath, holding a
-    // descriptor of a scene with one triangle mesh.
+    // descriptor of a scene with one mesh.
     void PrepareContext();
+    // A context for a document of that size holding that descriptor, which
+    // the fixture disposes of at the end.
+    void PrepareContext(HostHandle descriptor, int32_t width, int32_t height);
     // The band of rows [top, bottom) of the document, into `pixels`.
     void PlaceBand(int32_t top, int32_t bottom);
     int16_t Command(int16_t command) { return RenderCommand(command, &context); }

@@ -48,10 +48,10 @@ void* Resolve(void* library, const char* exportName) {
     const FakeExports exports = static_cast<LoadedLibrary*>(library)->exports;
     const std::string name = exportName;
     if (name == kCreateInstanceExport && exports != FakeExports::None) {
-        return reinterpret_cast<void*>(&RecordingCreateInstance);
+        return reinterpret_cast<void*>(state.createEntry != nullptr ? state.createEntry : &RecordingCreateInstance);
     }
     if (name == kRetireInstanceExport && exports == FakeExports::Both) {
-        return reinterpret_cast<void*>(&RecordingRetireInstance);
+        return reinterpret_cast<void*>(state.retireEntry != nullptr ? state.retireEntry : &RecordingRetireInstance);
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/runtime_instance.h"
 #include "render/runtime_library.h"
 #include "tests/render/narrow_text.h"
 
@@ -18,6 +19,10 @@ struct FakeSystemState {
     bool executablePathAvailable = true;
     std::u16string currentDirectory = u"C:\\Work\\";
     std::map<std::u16string, FakeExports> libraries;  // by full path
+    // The exports a library with both answers: the recording runtime's
+    // unless a test names others.
+    CreateInstanceProc createEntry = nullptr;
+    RetireInstanceProc retireEntry = nullptr;
     int loadedLibraries = 0;
     std::vector<std::string> events;  // "cd PATH", "load PATH", "free"
 };
