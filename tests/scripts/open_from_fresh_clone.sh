@@ -14,7 +14,8 @@ git clone --quiet "$source" "$work/clone"
 mkdir "$work/user"
 cd "$work/user"
 status=0
-env -i PATH="$PATH" HOME="$HOME" TMPDIR="${TMPDIR:-/tmp}" \
+# The caller's cap on build jobs alone goes through: it shares the machine.
+env -i PATH="$PATH" HOME="$HOME" TMPDIR="${TMPDIR:-/tmp}" ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
   "$work/clone/scripts/open" >"$work/out" 2>"$work/err" || status=$?
 
 fail() {
