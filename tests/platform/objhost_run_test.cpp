@@ -144,6 +144,7 @@ TEST(ObjhostRun, RefusesDocumentsThatAreNotRegularFiles) {
         EXPECT_EQ(run.err, "objhost: " + document + ": " + c.reason + "\n");
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
+    RemoveDirectoryW(folder.c_str());  // the scratch folder is emptied of files only
 }
 
 // The system's text for a failure, not its number alone.
