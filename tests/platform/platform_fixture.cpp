@@ -41,6 +41,17 @@ public:
         ADD_FAILURE() << "cannot make a scratch folder in the temporary folder (error " << GetLastError() << ")";
     }
     ~ScratchFolder() {
+        // The console that a child got of its own may hold the child's output
+        // files open for a moment after the child ended.
+        for (int attempt = 0; attempt < 100 && !Remove(); ++attempt) Sleep(20);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::wstring path;
+
+private:
+    bool Remove() const {
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((path + L"*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
@@ -49,12 +60,8 @@ public:
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }
-        RemoveDirectoryW(path.c_str());
+        return RemoveDirectoryW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::wstring path;
 };
 
 }  // namespace
