@@ -126,7 +126,7 @@ bool ReadStatement(MTLParse& p, Text& line) {
 
 }  // namespace
 
-bool ParseMTLStream(std::FILE* stream, OBJParseContext& context) {
+bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
     LineReader reader;
     if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
     MTLParse parse(*context.scene);
@@ -139,10 +139,10 @@ bool ParseMTLStream(std::FILE* stream, OBJParseContext& context) {
     return true;
 }
 
-bool ParseMTLFile(const char16_t* path, OBJParseContext& context) {
+bool ParseMTLFile(OBJParseContext& context, const char16_t* path) {
     std::FILE* stream = OpenTextFile(path);
     if (stream == nullptr) return true;
-    const bool parsed = ParseMTLStream(stream, context);
+    const bool parsed = ParseMTLStream(context, stream);
     std::fclose(stream);
     return parsed;
 }

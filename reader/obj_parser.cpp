@@ -108,7 +108,7 @@ bool ReadFace(OBJParse& p, Text& line) {
     PlanFaceRoom(p);
     Face face{};
     face.cornerCount = count;
-    face.faceKind = 87;
+    face.faceKind = kOBJFaceKind;
     face.faceMode = 1;
     face.materialIndex = p.currentMaterial;
     face.vertexIndices = CopyIndices(p.corners.vertex.Items(), count);
@@ -138,7 +138,7 @@ bool ReadLibrary(OBJParse& p, Text& line) {
     if (!NextWord(name, line)) return true;
     char16_t path[kPathCapacity];
     if (!BuildLibraryPath(p.context.path, name.begin, name.size(), path)) return true;
-    return ParseMTLFile(path, p.context);
+    return ParseMTLFile(p.context, path);
 }
 
 // False only when memory runs out.
@@ -183,7 +183,7 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
         Text line;
         // A line too long for the buffer goes on as lines of its own, which
         // are trimmed here; a whole line comes trimmed.
-        if (!ReadTextLine(reader, line)) {
+        if (ReadTextLine(reader, line) == LinePart::Piece) {
             TrimLeadingSpace(line);
             TrimTrailingSpace(line);
         }
@@ -202,18 +202,3 @@ bool ParseOBJFile(OBJParseContext& context) {
     std::fclose(stream);
     return parsed;
 }
-
-Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
-    if (path == nullptr) return nullptr;
-    auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
-    if (scene == nullptr) return nullptr;
-    InitScene(scene);
-    OBJParseContext context{scene, path, readBlockSize};
-    if (!ParseOBJFile(context)) {
-        FreeScene(scene);
-        return nullptr;
-    }
-    return scene;
-}
-
-Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }

@@ -74,7 +74,7 @@ Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t 
         return nullptr;
     }
     mesh->next = nullptr;
-    mesh->meshFlags = 87;
+    mesh->meshFlags = kNewMeshFlags;
     mesh->hidden = 0;
     mesh->castsShadows = 1;
     mesh->hasMaterial = 0;

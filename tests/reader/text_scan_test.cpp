@@ -43,7 +43,7 @@ std::vector<Line> FastLines(const fs::path& path, std::size_t blockSize, int lin
     std::vector<Line> lines;
     while (!reader.AtEnd()) {
         Text line;
-        const bool whole = ReadTextLine(reader, line);
+        const bool whole = ReadTextLine(reader, line) == LinePart::Whole;
         lines.push_back({whole, std::string(line.view())});
     }
     return lines;
