@@ -14,6 +14,17 @@ struct Huge {
     uint8_t bytes[std::size_t{1} << (sizeof(std::size_t) == 8 ? 34 : 2)];
 };
 
+// An array laid over three places of the test's own, as over a record's.
+class GrowableArrayTest : public testing::Test {
+protected:
+    ~GrowableArrayTest() override { std::free(items); }
+
+    int32_t* items = nullptr;
+    int32_t count = 0;
+    int32_t room = 0;
+    GrowableArray<int32_t> array{items, count, room};
+};
+
 TEST(GrowableArray, AllocArrayRefusesCountsOutsideTheArraysRange) {
     struct Case {
         int64_t count;
@@ -35,11 +46,7 @@ TEST(GrowableArray, AllocArrayRefusesCountsOutsideTheArraysRange) {
     std::free(zeroed);
 }
 
-TEST(GrowableArray, AppendStartsAtEightDoublesAndKeepsEveryEntry) {
-    int32_t* items = nullptr;
-    int32_t count = 0;
-    int32_t room = 0;
-    GrowableArray<int32_t> array(items, count, room);
+TEST_F(GrowableArrayTest, AppendStartsAtEightDoublesAndKeepsEveryEntry) {
     const struct {
         int32_t appended;
         int32_t room;
@@ -53,7 +60,6 @@ TEST(GrowableArray, AppendStartsAtEightDoublesAndKeepsEveryEntry) {
     array.Clear();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(room, 128);
-    std::free(items);
 }
 
 TEST(GrowableArray, OwnedArrayReleasesItsBlockAndCountsWhatItHolds) {
@@ -64,11 +70,7 @@ TEST(GrowableArray, OwnedArrayReleasesItsBlockAndCountsWhatItHolds) {
     EXPECT_STREQ(owned.Items()[2], "c");
 }
 
-TEST(GrowableArray, ReserveGivesExactlyTheRoomAskedAndNeverShrinks) {
-    int32_t* items = nullptr;
-    int32_t count = 0;
-    int32_t room = 0;
-    GrowableArray<int32_t> array(items, count, room);
+TEST_F(GrowableArrayTest, ReserveGivesExactlyTheRoomAskedAndNeverShrinks) {
     ASSERT_TRUE(array.Reserve(5));
     EXPECT_EQ(room, 5);
     for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(array.Append(i));
@@ -83,14 +85,9 @@ TEST(GrowableArray, ReserveGivesExactlyTheRoomAskedAndNeverShrinks) {
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(items[i], i);
     EXPECT_FALSE(array.Reserve(kMostArrayEntries + 1));
     EXPECT_EQ(room, 7);
-    std::free(items);
 }
 
-TEST(GrowableArray, GrowthThatMemoryRefusesLeavesTheArrayAsItWas) {
-    int32_t* items = nullptr;
-    int32_t count = 0;
-    int32_t room = 0;
-    GrowableArray<int32_t> array(items, count, room);
+TEST_F(GrowableArrayTest, GrowthThatMemoryRefusesLeavesTheArrayAsItWas) {
     for (int32_t i = 0; i < 8; ++i) ASSERT_TRUE(array.Append(i));
     int32_t* const before = items;
 
@@ -105,7 +102,6 @@ TEST(GrowableArray, GrowthThatMemoryRefusesLeavesTheArrayAsItWas) {
 
     EXPECT_TRUE(array.Append(8));
     EXPECT_EQ(count, 9);
-    std::free(items);
 }
 
 }  // namespace
