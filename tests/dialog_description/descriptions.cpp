@@ -1,5 +1,7 @@
 #include "tests/dialog_description/descriptions.h"
 
+#include <algorithm>
+
 namespace dialog_description_test {
 
 std::string TabSeparated(std::initializer_list<std::string_view> lines) {
@@ -81,9 +83,10 @@ const std::string& AboutBoxText() {
 }
 
 std::vector<uint8_t> DescriptionResource(std::string_view text) {
-    std::vector<uint8_t> bytes{0xFD, 0xFF};
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
+    std::vector<uint8_t> bytes(text.size() + 3, 0);
+    bytes[0] = 0xFD;
+    bytes[1] = 0xFF;
+    std::copy(text.begin(), text.end(), bytes.begin() + 2);
     return bytes;
 }
 
