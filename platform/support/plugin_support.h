@@ -24,7 +24,8 @@ STANDIN_SUPPORT_API void __cdecl DeinitializePIExpressDialogs(const void* basicS
 
 // The dialog template built from the "EXVW" dialog-description resource
 // `resourceId` of the module `instance`, for DialogBoxIndirectParamA; null
-// for a missing resource or a description that cannot be laid out. The
+// for a missing resource, a description that cannot be laid out, or no
+// device context to measure the dialog font in. The
 // library keeps the template: it stays valid until the same resource is
 // asked for again or the dialog service closes, and callers never free it.
 STANDIN_SUPPORT_API const DLGTEMPLATE* __cdecl PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId);
