@@ -30,10 +30,11 @@ STANDIN_SUPPORT_API void __cdecl DeinitializePIExpressDialogs(const void* basicS
 // asked for again or the dialog service closes, and callers never free it.
 STANDIN_SUPPORT_API const DLGTEMPLATE* __cdecl PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId);
 
-// Moves `window` to the middle of its owner, or of the screen's work area
-// when it has no visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100
-// back inside the work area; 259 asks for all three. False when the window
-// or the screen could not be measured or the window not moved.
+// Moves `window` to the middle of its owner (a child window: of its
+// parent's client area), or of the screen's work area when it has no
+// visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100 back inside the
+// work area; 259 asks for all three. False when the window or the screen
+// could not be measured or the window not moved.
 STANDIN_SUPPORT_API BOOL __cdecl CenterWindow(HWND window, int32_t how);
 
 // The library's About box procedure: centres the box on WM_INITDIALOG and

@@ -236,20 +236,21 @@ TEST(CenterWindow, OnAVisibleOwnerElseOnTheScreenAndKeptOnIt) {
     const int cx = (work.left + work.right) / 2, cy = (work.top + work.bottom) / 2;
     struct Case {
         const char* what;
-        bool owner, ownerVisible;
+        bool owner, ownerVisible, child;
         RECT ownerRect;  // left, top, right, bottom
         int32_t how;
-        POINT expected;  // where the 200 by 100 window's top left lands
+        POINT expected;  // where the 200 by 100 window's top left lands on the screen
     };
     const Case cases[] = {
-        {"on its owner", true, true, {100, 100, 500, 300}, 259, {200, 150}},
-        {"across only", true, true, {100, 100, 500, 300}, 1, {200, 0}},
-        {"down only", true, true, {100, 100, 500, 300}, 2, {0, 150}},
-        {"on an owner at the corner, kept on the screen", true, true,
+        {"on its owner", true, true, false, {100, 100, 500, 300}, 259, {200, 150}},
+        {"across only", true, true, false, {100, 100, 500, 300}, 1, {200, 0}},
+        {"down only", true, true, false, {100, 100, 500, 300}, 2, {0, 150}},
+        {"on an owner at the corner, kept on the screen", true, true, false,
          {work.right - 150, work.bottom - 60, work.right + 250, work.bottom + 140}, 259,
          {work.right - 200, work.bottom - 100}},
-        {"a hidden owner: on the screen", true, false, {100, 100, 500, 300}, 259, {cx - 100, cy - 50}},
-        {"no owner: on the screen", false, false, {}, 259, {cx - 100, cy - 50}},
+        {"a hidden owner: on the screen", true, false, false, {100, 100, 500, 300}, 259, {cx - 100, cy - 50}},
+        {"no owner: on the screen", false, false, false, {}, 259, {cx - 100, cy - 50}},
+        {"a child window on its parent", true, true, true, {100, 100, 500, 300}, 259, {200, 150}},
     };
     for (const Case& c : cases) {
         HWND owner = nullptr;
@@ -262,8 +263,8 @@ TEST(CenterWindow, OnAVisibleOwnerElseOnTheScreenAndKeptOnIt) {
             // manager to release an active window that closes.
             if (c.ownerVisible) ShowWindow(owner, SW_SHOWNOACTIVATE);
         }
-        HWND window = CreateWindowExA(0, "STATIC", "window", WS_POPUP, 0, 0, 200, 100, owner, nullptr, nullptr,
-                                      nullptr);
+        HWND window = CreateWindowExA(0, "STATIC", "window", c.child ? WS_CHILD : WS_POPUP, 0, 0, 200, 100, owner,
+                                      nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr) << c.what;
         EXPECT_TRUE(CenterWindow(window, c.how)) << c.what;
         RECT r{};
