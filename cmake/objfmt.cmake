@@ -21,14 +21,15 @@ function(objfmt_test name)
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# objfmt_plugin_module(NAME DEPENDS ...)
-# A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
-# over the given libraries, linked against PLUGIN.dll's import library. Tests
-# build a second module with other collaborators behind the same entry.
+# objfmt_plugin_module(NAME SOURCES ... DEPENDS ...)
+# A plug-in module as the host loads it: the sources that define its exports
+# (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
+# given libraries, exporting ENTRYPOINT1 by name.
 function(objfmt_plugin_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${PROJECT_SOURCE_DIR}/host/objformat.def)
-  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/entry/objformat.def)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()
 

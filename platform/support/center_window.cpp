@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/support/description/window_centering.h"
-#include "platform/support/plugin_support.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ dialog_description::Rect FromRect(const RECT& r) { return {r.left, r.top, r.righ
 
 }  // namespace
 
-BOOL __cdecl CenterWindow(HWND window, int32_t how) {
+int32_t HOSTCALL CenterWindow(void* windowHandle, int32_t how) {
+    HWND window = static_cast<HWND>(windowHandle);
     RECT own{};
     if (!window || !GetWindowRect(window, &own)) return FALSE;
     MONITORINFO monitor{};

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/support/plugin_support.h"
+#include "protocol/support_library.h"
 #include "tests/dialog_description/description_module.h"
 #include "tests/dialog_description/descriptions.h"
 
@@ -40,6 +40,10 @@ const DescriptionModule& Module() {
             {17005, DescriptionResource("dialog(){ button(name: gApplyString); }")},  // unknown variable
         });
     return module;
+}
+
+const DLGTEMPLATE* Template(uint16_t id) {
+    return static_cast<const DLGTEMPLATE*>(PIDMWinExpressDialog(Module().instance(), id));
 }
 
 TEST(ExpressDialog, AnswersATemplateOnlyForAWholeDescription) {
@@ -146,7 +150,7 @@ INT_PTR CALLBACK InspectingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam
 
 TEST(ExpressDialog, TheSizeDialogRunsWithTheControlsItsProcedureNeeds) {
     ASSERT_NE(Module().instance(), nullptr) << Module().failure();
-    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(Module().instance(), kSizeId);
+    const auto* dialogTemplate = Template(kSizeId);
     ASSERT_NE(dialogTemplate, nullptr);
     SizeDialogView view;
     const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), dialogTemplate, nullptr, InspectingProc,
@@ -161,8 +165,8 @@ TEST(ExpressDialog, TemplatesStayUsableUntilTheDialogServiceCloses) {
     ASSERT_NE(Module().instance(), nullptr) << Module().failure();
     const int services = 0;
     ASSERT_EQ(InitializePIExpressDialogs(&services), 0);
-    const DLGTEMPLATE* about = PIDMWinExpressDialog(Module().instance(), kAboutId);
-    const DLGTEMPLATE* size = PIDMWinExpressDialog(Module().instance(), kSizeId);
+    const DLGTEMPLATE* about = Template(kAboutId);
+    const DLGTEMPLATE* size = Template(kSizeId);
     ASSERT_NE(about, nullptr);
     ASSERT_NE(size, nullptr);
     // The first is still whole after the second was built.
@@ -174,8 +178,9 @@ TEST(ExpressDialog, TemplatesStayUsableUntilTheDialogServiceCloses) {
     EXPECT_EQ(size->cdit, 10);
     DeinitializePIExpressDialogs(&services);
     // Built afresh after the service closed.
-    ASSERT_NE(PIDMWinExpressDialog(Module().instance(), kAboutId), nullptr);
-    EXPECT_EQ(PIDMWinExpressDialog(Module().instance(), kAboutId)->cdit, 5);
+    const DLGTEMPLATE* again = Template(kAboutId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->cdit, 5);
 }
 
 RECT WorkArea() {
@@ -199,7 +204,7 @@ TEST(AboutProcedure, ClosesOnAClickEnterAndEscCentredOnTheScreen) {
     };
     const RECT work = WorkArea();
     for (const Action& action : actions) {
-        const DLGTEMPLATE* about = PIDMWinExpressDialog(Module().instance(), kAboutId);
+        const DLGTEMPLATE* about = Template(kAboutId);
         ASSERT_NE(about, nullptr);
         std::atomic<bool> found{false}, closed{false};
         RECT shown{};
@@ -221,7 +226,8 @@ TEST(AboutProcedure, ClosesOnAClickEnterAndEscCentredOnTheScreen) {
             // Let the test end even when the action did nothing.
             if (!closed) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
         });
-        const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), about, nullptr, AboutDlgProc, 0);
+        const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), about, nullptr,
+                                                       reinterpret_cast<DLGPROC>(AboutDlgProc), 0);
         user.join();
         EXPECT_EQ(result, 0) << action.what;
         ASSERT_TRUE(found) << action.what;
