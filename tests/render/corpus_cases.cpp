@@ -2,18 +2,16 @@
 
 #include <cctype>
 
-#include "tests/reader/test_files.h"
-
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusCases(const fs::path& corpus) {
-    if (!fs::is_directory(corpus)) return {fs::path()};
-    return ObjFilesUnder(corpus);
+std::vector<fs::path> CorpusObjCases() {
+    if (!corpus::Present()) return {fs::path()};
+    return corpus::Files({".obj"});
 }
 
-std::string CorpusCaseName(const fs::path& corpus, const ::testing::TestParamInfo<fs::path>& info) {
+std::string CorpusCaseName(const ::testing::TestParamInfo<fs::path>& info) {
     if (info.param.empty()) return "NoCorpus";
-    std::string name = fs::relative(info.param, corpus).string();
+    std::string name = fs::relative(info.param, corpus::Folder()).string();
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }

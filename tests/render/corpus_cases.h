@@ -1,5 +1,5 @@
 // The corpus's OBJ files as cases of a parameterised test, named after
-// their paths; one empty path when there is no corpus, for the test to skip.
+// their paths; without the corpus, one case, which skips (SKIP_WITHOUT_CORPUS).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,5 +8,7 @@
 #include <string>
 #include <vector>
 
-std::vector<std::filesystem::path> CorpusCases(const std::filesystem::path& corpus);
-std::string CorpusCaseName(const std::filesystem::path& corpus, const ::testing::TestParamInfo<std::filesystem::path>& info);
+#include "tests/support/corpus.h"
+
+std::vector<std::filesystem::path> CorpusObjCases();
+std::string CorpusCaseName(const ::testing::TestParamInfo<std::filesystem::path>& info);

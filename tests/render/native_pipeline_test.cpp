@@ -45,7 +45,7 @@ protected:
 
 TEST_P(NativePipeline, DrawsEveryBandOfTheDocument) {
     const fs::path& file = GetParam();
-    if (file.empty()) GTEST_SKIP() << "no corpus at " << OBJFMT_CORPUS_DIR;
+    SKIP_WITHOUT_CORPUS();
     const ScenePtr scene = Load(file);
     ASSERT_NE(scene, nullptr);
     HostHandle handle = nullptr;
@@ -73,7 +73,6 @@ TEST_P(NativePipeline, DrawsEveryBandOfTheDocument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, NativePipeline, ::testing::ValuesIn(CorpusCases(OBJFMT_CORPUS_DIR)),
-                         [](const auto& info) { return CorpusCaseName(OBJFMT_CORPUS_DIR, info); });
+INSTANTIATE_TEST_SUITE_P(Corpus, NativePipeline, ::testing::ValuesIn(CorpusObjCases()), CorpusCaseName);
 
 }  // namespace
