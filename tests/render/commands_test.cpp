@@ -163,6 +163,18 @@ const Refusal kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedScene, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Commands, AnExceptionInACommandAnswersBadParametersAndLeavesWhatItMadeFor102) {
+    state->readSceneThrows = 1;
+    PrepareContext();
+    EXPECT_EQ(Command(kCreateRenderer), errBadParameters);
+    ASSERT_NE(context.renderer, nullptr);
+    EXPECT_NE(context.sceneData, nullptr);
+    EXPECT_EQ(HeldServiceCount(), 0);
+    EXPECT_EQ(Command(kDestroyRenderer), 0);
+    EXPECT_EQ(context.renderer, nullptr);
+    EXPECT_EQ(context.sceneData, nullptr);
+}
+
 TEST_F(Commands, ALibraryWithOneExportIsReleasedAtOnce) {
     FakeSystem().libraries[kRuntimePath] = FakeExports::CreateOnly;
     PrepareContext();

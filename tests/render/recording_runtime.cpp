@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "protocol/scene_records.h"
 
@@ -77,6 +78,7 @@ public:
             Record(" meshes %d vertices %d", meshes, vertices);
         }
         Record(" %d %d\n", flags, options);
+        if (state.readSceneThrows != 0) throw std::runtime_error("the runtime gave up reading");
         return state.readSceneAnswer;
     }
     uint8_t SetViewport(void* window, int32_t windowLeft, int32_t windowTop, int32_t imageWidth, int32_t imageHeight,

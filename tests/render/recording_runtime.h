@@ -22,6 +22,7 @@ struct RecordingState {
     uint8_t viewportAnswer;
     uint8_t readSceneAnswer;
     uint8_t createsInstances;
+    uint8_t readSceneThrows;  // in the tests' own module only: across a library it could not be caught
     DeviceRecord defaultDevice;
     DeviceRecord currentDevice;
     uint32_t deviceCount;
