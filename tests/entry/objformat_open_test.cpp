@@ -19,8 +19,8 @@
 #include "platform/host/module_path.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
-#include "tests/entry/obj_text_counts.h"
 #include "tests/support/corpus.h"
+#include "tests/support/obj_statements.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void ExpectReceivedAsRead(const std::filesystem::path& file) {
     EXPECT_EQ(opened.received.corners, read.corners);
     EXPECT_EQ(opened.received.materials, read.materials);
     EXPECT_EQ(opened.received.maps, read.maps);
-    const ObjTextCounts text = CountObjStatements(file);
+    const ObjStatements text = CountObjStatements(file);
     EXPECT_EQ(opened.received.positions, text.positions) << "positions the text holds";
     EXPECT_EQ(opened.received.faces, text.faces) << "faces the text holds";
     EXPECT_EQ(opened.received.corners, text.corners) << "corners the text holds";

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "platform/host/script_store.h"
+#include "protocol/four_char_code.h"
 #include "protocol/status.h"
 #include "tests/entry/probe_plugin.h"
 
 namespace {
 
-using standin::LayerMode;
 using standin::ScriptEntry;
 using standin::SessionOptions;
 
-constexpr uint32_t kWidthKey = 0x57647468;   // 'Wdth'
-constexpr uint32_t kHeightKey = 0x48676874;  // 'Hght'
+constexpr uint32_t kWidthKey = "Wdth"_fcc;
+constexpr uint32_t kHeightKey = "Hght"_fcc;
 
 // Stored parameters settle the size unless the play mode asks for the
 // dialog anyway (1); the dialog then decides, and its answer, not the
@@ -113,7 +113,9 @@ TEST(SizePaths, FailedFileMeasureIsTheAnswerUnlessPixelsAreWanted) {
         EXPECT_EQ(host.record().imageRows32, c.height);
         EXPECT_EQ(host.record().layer3D, c.layer3D);
         EXPECT_EQ(host.Dialogs().sizeDialog, 0);
-        if (c.status == 0) EXPECT_EQ(host.Call(4), 0);
+        if (c.status == 0) {
+            EXPECT_EQ(host.Call(4), 0);
+        }
         EXPECT_EQ(host.session().buffers().LiveCount(), 0);
     }
 }

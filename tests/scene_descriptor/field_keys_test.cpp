@@ -48,40 +48,40 @@ const Carried<Scene> kScene = {
     {{"GRNm"_fcc, TEXT(Scene, globalName)}},
 };
 
+// Position and target, which lights and cameras carry under the same keys,
+// followed by the record's other numbers.
+template <class R>
+std::vector<std::pair<FourCC, DoubleAt<R>>> Placed(std::vector<std::pair<FourCC, DoubleAt<R>>> more) {
+    std::vector<std::pair<FourCC, DoubleAt<R>>> keys = {
+        {"X   "_fcc, AT(R, position.x)}, {"Y   "_fcc, AT(R, position.y)}, {"Z   "_fcc, AT(R, position.z)},
+        {"tarx"_fcc, AT(R, target.x)},   {"tary"_fcc, AT(R, target.y)},   {"tarz"_fcc, AT(R, target.z)},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
 const Carried<Light> kLight = {
-    {{"X   "_fcc, AT(Light, position.x)},
-     {"Y   "_fcc, AT(Light, position.y)},
-     {"Z   "_fcc, AT(Light, position.z)},
-     {"tarx"_fcc, AT(Light, target.x)},
-     {"tary"_fcc, AT(Light, target.y)},
-     {"tarz"_fcc, AT(Light, target.z)},
-     {"Rd  "_fcc, AT(Light, color.red)},
-     {"Grn "_fcc, AT(Light, color.green)},
-     {"Bl  "_fcc, AT(Light, color.blue)},
-     {"hots"_fcc, AT(Light, hotspot)},
-     {"FlOf"_fcc, AT(Light, falloff)},
-     {"atta"_fcc, AT(Light, attenuation[0])},
-     {"attb"_fcc, AT(Light, attenuation[1])},
-     {"attc"_fcc, AT(Light, attenuation[2])},
-     {"orad"_fcc, AT(Light, outerRadius)},
-     {"irad"_fcc, AT(Light, innerRadius)},
-     {"mult"_fcc, AT(Light, multiplier)}},
+    Placed<Light>({{"Rd  "_fcc, AT(Light, color.red)},
+                   {"Grn "_fcc, AT(Light, color.green)},
+                   {"Bl  "_fcc, AT(Light, color.blue)},
+                   {"hots"_fcc, AT(Light, hotspot)},
+                   {"FlOf"_fcc, AT(Light, falloff)},
+                   {"atta"_fcc, AT(Light, attenuation[0])},
+                   {"attb"_fcc, AT(Light, attenuation[1])},
+                   {"attc"_fcc, AT(Light, attenuation[2])},
+                   {"orad"_fcc, AT(Light, outerRadius)},
+                   {"irad"_fcc, AT(Light, innerRadius)},
+                   {"mult"_fcc, AT(Light, multiplier)}}),
     {{"shdw"_fcc, AT(Light, castsShadows)}, {"attt"_fcc, AT(Light, attenuationType)}, {"Type"_fcc, AT(Light, lightType)}},
     {{"attn"_fcc, AT(Light, attenuate)}},
     {{"Nm  "_fcc, TEXT(Light, name)}},
 };
 
 const Carried<Camera> kCamera = {
-    {{"X   "_fcc, AT(Camera, position.x)},
-     {"Y   "_fcc, AT(Camera, position.y)},
-     {"Z   "_fcc, AT(Camera, position.z)},
-     {"tarx"_fcc, AT(Camera, target.x)},
-     {"tary"_fcc, AT(Camera, target.y)},
-     {"tarz"_fcc, AT(Camera, target.z)},
-     {"bank"_fcc, AT(Camera, bank)},
-     {"Lns "_fcc, AT(Camera, lens)},
-     {"aspr"_fcc, AT(Camera, aspectRatio)},
-     {"zmfc"_fcc, AT(Camera, zoomFactor)}},
+    Placed<Camera>({{"bank"_fcc, AT(Camera, bank)},
+                    {"Lns "_fcc, AT(Camera, lens)},
+                    {"aspr"_fcc, AT(Camera, aspectRatio)},
+                    {"zmfc"_fcc, AT(Camera, zoomFactor)}}),
     {},
     {{"orth"_fcc, AT(Camera, orthographic)}},
     {{"Nm  "_fcc, TEXT(Camera, name)}},
