@@ -9,7 +9,14 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC names AddressSanitizer with a macro, clang only as a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJFMT_CLANG_ASAN 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(OBJFMT_CLANG_ASAN)
 // The sanitizer stops the program at an impossible request unless told that
 // the allocator answers null, as the C library's does.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }

@@ -1,5 +1,12 @@
 #include "tests/scene/heap_in_use.h"
 
+// GCC names AddressSanitizer with a macro, clang only as a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJFMT_CLANG_ASAN 1
+#endif
+#endif
+
 #if defined(_WIN32)
 #include <malloc.h>
 
@@ -12,7 +19,7 @@ std::size_t HeapInUse() {
     return used;
 }
 
-#elif defined(__SANITIZE_ADDRESS__)
+#elif defined(__SANITIZE_ADDRESS__) || defined(OBJFMT_CLANG_ASAN)
 // The sanitizer's own count; its allocator is not the C library's.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
