@@ -6,6 +6,7 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
+#include "platform/host/document_file.h"
 
 namespace objhost {
 
@@ -26,21 +27,19 @@ std::wstring WideName(const std::string& name) {
 }
 
 // A map name that is not absolute is taken from the document's folder, as
-// the MTL library that named it sits beside the model. Only a file on disk
+// the MTL library that named it sits beside the model. Only a regular file
 // counts: a device name (CON, NUL, COM1) has attributes in every folder and
-// a pipe answers to its name, yet neither holds a picture. Opening without
-// reading asks nothing of a device.
+// a pipe answers to its name, yet neither holds a picture.
 bool MapExists(const std::string& name, const std::wstring& documentPath) {
     std::wstring path = WideName(name);
     if (path.empty()) return false;
     const bool absolute = path[0] == L'\\' || path[0] == L'/' || (path.size() > 1 && path[1] == L':');
     if (!absolute) path = documentPath.substr(0, documentPath.find_last_of(L"\\/") + 1) + path;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;  // folders among them: they open only for backup
-    const bool onDisk = GetFileType(file) == FILE_TYPE_DISK;
+    std::string reason;
+    const HANDLE file = standin::OpenDocumentFile(path, &reason);
+    if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
-    return onDisk;
+    return true;
 }
 
 bool WriteText(const std::wstring& output, const std::string& text, std::string* reason) {
