@@ -1,12 +1,20 @@
 # One helper for every unit: a folder is one static library named after it,
 # and one helper for every test executable.
 
-# objfmt_library(NAME SOURCES ... [DEPENDS ...])
+# objfmt_library(NAME [OBJECTS] SOURCES ... [DEPENDS ...])
+# OBJECTS: the objects are linked whole into whatever uses the library, for
+# pieces that nothing refers to by name (resources); they are not compiled
+# with the C++ options.
 function(objfmt_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "OBJECTS" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_OBJECTS)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC objfmt_options ${ARG_DEPENDS})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC objfmt_options ${ARG_DEPENDS})
 endfunction()
 
 # objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...])
