@@ -10,6 +10,14 @@ extern "C" {
 int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices);
 void HOSTCALL DeinitializePIExpressDialogs(const void* basicServices);
 
+// The dialog template (for DialogBoxIndirectParamA) built from the module's
+// "EXVW" dialog-description resource, or null. The library keeps it until
+// the dialog service closes; run it right away and never free it.
+const void* HOSTCALL PIDMWinExpressDialog(void* instance, int32_t resourceId);
+// Centres a window on its owner, or on the screen without one; the plug-in
+// passes 259 for both directions, kept on the screen.
+int32_t HOSTCALL CenterWindow(void* window, int32_t how);
+
 // File position of the host's open document; mode 2 counts from the end.
 int16_t HOSTCALL SetFPos(int32_t fileRef, int16_t mode, int32_t offset);
 int16_t HOSTCALL GetFPos(int32_t fileRef, int32_t* position);

@@ -1,5 +1,6 @@
-// The dialog library's opening and closing. The dialogs themselves come
-// later; for now opening only checks that the host gave its services.
+// The dialog library's opening and closing. Opening checks that the host
+// gave its services; closing frees the templates built while it was open.
+#include "platform/support/express_dialog.h"
 #include "platform/support/plugin_support.h"
 
 namespace {
@@ -16,7 +17,10 @@ int32_t __cdecl InitializePIExpressDialogs(const void* basicServices) {
     return (failInit != 0 || basicServices == nullptr) ? 1 : 0;
 }
 
-void __cdecl DeinitializePIExpressDialogs(const void*) { ++deinitCalls; }
+void __cdecl DeinitializePIExpressDialogs(const void*) {
+    ++deinitCalls;
+    ReleaseDialogTemplates();
+}
 
 void __cdecl StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }
 

@@ -1,6 +1,8 @@
 // The exports of PLUGIN.dll, the host's support library, as a plug-in
-// imports them. All are plain C calls.
+// imports them. All are plain C calls but the dialog procedure.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 
@@ -17,7 +19,25 @@ using WriteCallback = uint8_t(__cdecl*)(void* data, void* scriptParams, void** t
 
 // Opens the dialog library for one call; nonzero on failure.
 STANDIN_SUPPORT_API int32_t __cdecl InitializePIExpressDialogs(const void* basicServices);
+// Closing also frees every template PIDMWinExpressDialog answered.
 STANDIN_SUPPORT_API void __cdecl DeinitializePIExpressDialogs(const void* basicServices);
+
+// The dialog template built from the "EXVW" dialog-description resource
+// `resourceId` of the module `instance`, for DialogBoxIndirectParamA; null
+// for a missing resource or a description that cannot be laid out. The
+// library keeps the template: it stays valid until the same resource is
+// asked for again or the dialog service closes, and callers never free it.
+STANDIN_SUPPORT_API const DLGTEMPLATE* __cdecl PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId);
+
+// Moves `window` to the middle of its owner, or of the screen's work area
+// when it has no visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100
+// back inside the work area; 259 asks for all three. False when the window
+// or the screen could not be measured or the window not moved.
+STANDIN_SUPPORT_API BOOL __cdecl CenterWindow(HWND window, int32_t how);
+
+// The library's About box procedure: centres the box on WM_INITDIALOG and
+// ends it with 0 on any command (Enter and Esc among them) or a click.
+STANDIN_SUPPORT_API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Position of the file behind a host file reference. Mode 0 counts from the
 // start, 1 from the current position, 2 from the end. Both answer 0 or a
