@@ -17,25 +17,32 @@ function(objfmt_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...])
+# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [RESOURCE_LOCK ...])
 # Registers each GoogleTest case with CTest; under Wine the emulator runs it.
+# Cases that share a RESOURCE_LOCK (a display, say) never run at once.
 function(objfmt_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} GTest::gtest_main)
+  set(properties LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
-# objfmt_plugin_module(NAME DEPENDS ...)
+# objfmt_plugin_module(NAME [SOURCES ...] DEF file DEPENDS ...)
 # A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
-# over the given libraries, linked against PLUGIN.dll's import library. Tests
-# build a second module with other collaborators behind the same entry.
+# over the given libraries, with the exports that DEF names, linked against
+# PLUGIN.dll's import library. Tests build a second module with other
+# collaborators behind the same entry.
 function(objfmt_plugin_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${PROJECT_SOURCE_DIR}/host/objformat.def)
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${ARG_SOURCES} ${ARG_DEF})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()

@@ -1,9 +1,10 @@
-// Everything the module exports: the system's entry and the host's one
-// entry point. The names the host looks up stand in objformat.def.
+// The system's entry and the host's one entry point, in every plug-in
+// module; the names the host looks up stand in the module's .def file.
 #include <windows.h>
 
 #include <cstdint>
 
+#include "dialogs/dialog_environment.h"
 #include "host/entry_point.h"
 #include "host/host_calls.h"
 #include "host/module_state.h"
@@ -12,6 +13,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     ModuleState& module = Module();
     if (reason == DLL_PROCESS_ATTACH) module.instance = instance;
     module.os = ClassifyOsVersion(GetVersion());
+    SetDialogEnvironment({module.instance, module.os.windows95Family, module.os.version4OrLater});
     return TRUE;
 }
 

@@ -105,9 +105,16 @@ void ChooseDocumentSize(PluginGlobals& globals) {
     // The dialog always opens on the defaults, whatever the parameters said.
     RecordView(block).Set<sp::width>(kDefaultSide);
     RecordView(block).Set<sp::height>(kDefaultSide);
-    if (globals.showDialog && !RunSizeDialog(globals)) {
-        globals.result = errUserCancelled;
-        return;
+    if (globals.showDialog) {
+        void* windowInfo = host.Record().Get<fr::windowInfo>();
+        SizeDialogValues values{kDefaultSide, kDefaultSide, playMode,
+                                windowInfo == nullptr ? nullptr : *static_cast<void**>(windowInfo)};
+        if (!RunSizeDialog(values)) {
+            globals.result = errUserCancelled;
+            return;
+        }
+        RecordView(block).Set<sp::width>(values.width);
+        RecordView(block).Set<sp::height>(values.height);
     }
     RecordView(block).Set<sp::sizeChosen>(1);
 }

@@ -17,6 +17,9 @@ const void* HOSTCALL PIDMWinExpressDialog(void* instance, int32_t resourceId);
 // Centres a window on its owner, or on the screen without one; the plug-in
 // passes 259 for both directions, kept on the screen.
 int32_t HOSTCALL CenterWindow(void* window, int32_t how);
+// The library's own About-box procedure, with the system's dialog-procedure
+// signature.
+intptr_t __stdcall AboutDlgProc(void* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // File position of the host's open document; mode 2 counts from the end.
 int16_t HOSTCALL SetFPos(int32_t fileRef, int16_t mode, int32_t offset);

@@ -95,14 +95,12 @@ int16_t RenderCommand(int16_t command, RendererContext* context) {
     }
 }
 
-bool RunSizeDialog(PluginGlobals& globals) {
+bool RunSizeDialog(SizeDialogValues& values) {
     ProbeState& state = State();
     ++state.sizeDialogRuns;
     if (!state.sizeDialogConfirms) return false;
-    if (void* block = SizeParametersBlock(globals)) {
-        RecordView(block).Set<size_parameters::width>(state.dialogWidth);
-        RecordView(block).Set<size_parameters::height>(state.dialogHeight);
-    }
+    values.width = state.dialogWidth;
+    values.height = state.dialogHeight;
     return true;
 }
 

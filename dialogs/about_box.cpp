@@ -1,0 +1,70 @@
+// The About box: shown for selector 0, closed by any command (a button,
+// Enter, Esc) or a click on its background.
+#include <windows.h>
+
+#include "dialogs/dialog_environment.h"
+#include "dialogs/dialog_ids.h"
+#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_procedures.h"
+#include "dialogs/dialogs.h"
+#include "host/support_library.h"
+
+namespace {
+
+// The About record's first member is the host's window record, whose first
+// member is the parent window.
+HWND AboutParent(void* aboutRecord) {
+    if (aboutRecord == nullptr) return nullptr;
+    void* const* windowInfo = *static_cast<void* const* const*>(aboutRecord);
+    return windowInfo == nullptr ? nullptr : static_cast<HWND>(*windowInfo);
+}
+
+INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            CreateDialogBrush(CurrentDialogEnvironment().windows95Family ? COLOR_BTNFACE : COLOR_WINDOW);
+            CenterWindow(dialog, kCenterPlacement);
+            return TRUE;
+        case WM_COMMAND:
+        case WM_LBUTTONDOWN:
+            EndDialog(dialog, 0);
+            return TRUE;
+        case WM_DESTROY:
+            DeleteDialogBrush();
+            return FALSE;
+        case WM_ERASEBKGND:
+            return PaintDialogBackground(dialog, reinterpret_cast<HDC>(wParam));
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            return ColourControl(reinterpret_cast<HDC>(wParam));
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    try {
+        return HandleMessage(dialog, message, wParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK SupportAboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return AboutDlgProc(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void ShowAboutBox(void* aboutRecord) {
+    const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
+    const void* dialogTemplate = PIDMWinExpressDialog(instance, kAboutBoxDescription);
+    if (dialogTemplate == nullptr) return;
+    // The box's answer carries nothing: every way out closes it alike.
+    DialogBoxIndirectParamA(instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), AboutParent(aboutRecord),
+                            AboutBoxProc, 0);
+}
