@@ -34,16 +34,15 @@ function(objfmt_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# objfmt_plugin_module(NAME [SOURCES ...] DEF file DEPENDS ...)
-# A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
-# over the given libraries, with the exports that DEF names, linked against
-# PLUGIN.dll's import library. Tests build a second module with other
-# collaborators behind the same entry.
+# objfmt_plugin_module(NAME SOURCES ... DEF file DEPENDS ...)
+# A plug-in module as the host loads it: the sources that define its exports
+# (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
+# given libraries, exporting by name what the DEF file lists.
 function(objfmt_plugin_module name)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${ARG_SOURCES} ${ARG_DEF})
+  add_library(${name} SHARED ${ARG_SOURCES} ${ARG_DEF})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()
 

@@ -7,16 +7,17 @@
 #include "dialogs/dialog_look.h"
 #include "dialogs/dialog_procedures.h"
 #include "dialogs/dialogs.h"
-#include "host/support_library.h"
+#include "protocol/host_record_fields.h"
+#include "protocol/record_view.h"
+#include "protocol/support_library.h"
 
 namespace {
 
-// The About record's first member is the host's window record, whose first
-// member is the parent window.
+// The host's main window, through the About record's window record.
 HWND AboutParent(void* aboutRecord) {
     if (aboutRecord == nullptr) return nullptr;
-    void* const* windowInfo = *static_cast<void* const* const*>(aboutRecord);
-    return windowInfo == nullptr ? nullptr : static_cast<HWND>(*windowInfo);
+    void* windowInfo = RecordView(aboutRecord).Get<about_record::windowInfo>();
+    return windowInfo == nullptr ? nullptr : static_cast<HWND>(RecordView(windowInfo).Get<window_info::mainWindow>());
 }
 
 INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
@@ -62,9 +63,9 @@ INT_PTR CALLBACK SupportAboutProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 void ShowAboutBox(void* aboutRecord) {
     const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
-    const void* dialogTemplate = PIDMWinExpressDialog(instance, kAboutBoxDescription);
+    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kAboutBoxDescription);
     if (dialogTemplate == nullptr) return;
     // The box's answer carries nothing: every way out closes it alike.
-    DialogBoxIndirectParamA(instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), AboutParent(aboutRecord),
+    DialogBoxIndirectParamA(instance, dialogTemplate, AboutParent(aboutRecord),
                             AboutBoxProc, 0);
 }

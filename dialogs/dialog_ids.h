@@ -20,6 +20,3 @@ inline constexpr int kDialogCancelled = 2;
 
 // The support library's placement code for CenterWindow.
 inline constexpr int32_t kCenterPlacement = 259;
-
-// The play mode in which no dialog may appear.
-inline constexpr int32_t kNeverShowDialog = 2;

@@ -9,7 +9,8 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/old_system_controls.h"
 #include "dialogs/size_rules.h"
-#include "host/support_library.h"
+#include "protocol/play_mode.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -110,11 +111,11 @@ bool RunSizeDialog(SizeDialogValues& values) {
     const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
     const OldSystemControls controls(instance);
     const SizeDialogBrush brush;
-    if (values.playMode == kNeverShowDialog) return false;
-    const void* dialogTemplate = PIDMWinExpressDialog(instance, kSizeDialogDescription);
+    if (values.playMode == kPlayNoDialog) return false;
+    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kSizeDialogDescription);
     if (dialogTemplate == nullptr) return false;
     const INT_PTR answer =
-        DialogBoxIndirectParamA(instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate),
+        DialogBoxIndirectParamA(instance, dialogTemplate,
                                 static_cast<HWND>(values.parentWindow), SizeDialogProc, reinterpret_cast<LPARAM>(&values));
     return answer == kDialogConfirmed;
 }

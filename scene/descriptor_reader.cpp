@@ -181,7 +181,7 @@ bool ReadRecords(const DescriptorServices& services, DescriptorRef top, FourCC k
 }  // namespace
 
 int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                            DescriptorHandle handle, Scene** scene) {
+                            HostHandle handle, Scene** scene) {
     if (descriptorService == nullptr || listService == nullptr || scene == nullptr) return 0;
     const DescriptorServices services{*descriptorService, *listService};
     auto* built = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));

@@ -85,7 +85,7 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
         *reason = SystemError("cannot load the plug-in", GetLastError());
         return false;
     }
-    auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT1")));
+    auto entry = reinterpret_cast<EntryPointProc>(reinterpret_cast<void*>(GetProcAddress(module, kEntryPointExport)));
     if (entry == nullptr) {
         FreeLibrary(module);
         *reason = "the plug-in exports no ENTRYPOINT1";
@@ -125,7 +125,7 @@ int16_t HostSession::Call(int16_t selector, int16_t initialStatus) {
         observed_.faults.push_back("call of selector " + std::to_string(selector) + " with no plug-in loaded");
         return hostBadParameter;
     }
-    void* record = selector == 0 ? static_cast<void*>(&about_) : static_cast<void*>(&record_);
+    void* record = selector == kSelectorAbout ? static_cast<void*>(&about_) : static_cast<void*>(&record_);
     const auto start = std::chrono::steady_clock::now();
     {
         CurrentScope scope(this);
@@ -133,7 +133,7 @@ int16_t HostSession::Call(int16_t selector, int16_t initialStatus) {
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     observed_.calls.push_back({selector, status, took.count()});
-    if (selector == 2 && status == 0) {
+    if (selector == kSelectorReadStart && status == 0) {
         // A size the host cannot hold leaves no document; commits into it then fail.
         const int32_t columns = record_.imageColumns32 > 0 ? record_.imageColumns32 : record_.imageColumns;
         const int32_t rows = record_.imageRows32 > 0 ? record_.imageRows32 : record_.imageRows;
@@ -156,14 +156,14 @@ void HostSession::PlaceLayer() {
 OpenOutcome HostSession::Open() {
     OpenOutcome outcome;
     ResetDescriptorServices();
-    for (int16_t selector : {1, 2, 3, 4}) {
-        if (selector == 3) PlaceLayer();
+    for (const Selector selector : {kSelectorPrepare, kSelectorReadStart, kSelectorReadContinue, kSelectorReadFinish}) {
+        if (selector == kSelectorReadContinue) PlaceLayer();
         const int16_t status = Call(selector);
         if (status != 0) {
             outcome = {status, selector};
             break;
         }
-        if (selector == 3 && options_.onReadContinued) options_.onReadContinued(*this);
+        if (selector == kSelectorReadContinue && options_.onReadContinued) options_.onReadContinued(*this);
     }
     services_.ReportHeld();
     ReportDescriptorServices(observed_.faults);

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/support/description/window_centering.h"
-#include "platform/support/plugin_support.h"
+#include "protocol/support_library.h"
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     switch (message) {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/support/description/window_centering.h"
-#include "platform/support/plugin_support.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ dialog_description::Rect FromRect(const RECT& r) { return {r.left, r.top, r.righ
 
 }  // namespace
 
-BOOL __cdecl CenterWindow(HWND window, int32_t how) {
+BOOL HOSTCALL CenterWindow(HWND window, int32_t how) {
     RECT own{};
     if (!window || !GetWindowRect(window, &own)) return FALSE;
     MONITORINFO monitor{};

@@ -14,7 +14,7 @@
 #include "platform/support/description/dialog_template.h"
 #include "platform/support/dialog_font.h"
 #include "platform/support/express_dialog.h"
-#include "platform/support/plugin_support.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::span<const uint8_t> DescriptionResource(HINSTANCE instance, int32_t resourc
 
 void ReleaseDialogTemplates() { templates.clear(); }
 
-const DLGTEMPLATE* __cdecl PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId) {
+const DLGTEMPLATE* HOSTCALL PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId) {
     try {
         const std::span<const uint8_t> resource = DescriptionResource(instance, resourceId);
         if (resource.empty()) return nullptr;

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/support/plugin_support.h"
+#include "platform/support/test_controls.h"
+#include "protocol/support_library.h"
 #include "tests/dialog_description/description_module.h"
 #include "tests/dialog_description/descriptions.h"
 

@@ -16,8 +16,8 @@ namespace {
 // The act of the session that is calling in; sessions call one at a time.
 PluginAct currentAct;
 
-void __cdecl ForwardToAct(int16_t selector, void* record, int16_t* result) {
-    currentAct(selector, *static_cast<standin::FormatRecord*>(record), result);
+void HOSTCALL ForwardToAct(int16_t selector, void* record, int16_t* result) {
+    currentAct(selector, *static_cast<FormatRecord*>(record), result);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/host/objhost/progress_bar.h"
 #include "platform/host/objhost/received_descriptor.h"
 #include "platform/host/objhost/recorded_action.h"
+#include "protocol/play_mode.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ bool DisplayAvailable() {
 // An open the user has to answer: no size from the host, the pixels or a
 // replayed action, and a play mode that allows the dialog.
 bool AsksUserForSize(const objhost::Options& options) {
-    if (options.pixels || options.columns > 0 || options.playMode == standin::kPlayNoDialog) return false;
-    return options.replayFrom.empty() || options.playMode == standin::kPlayShowDialog;
+    if (options.pixels || options.columns > 0 || options.playMode == kPlayNoDialog) return false;
+    return options.replayFrom.empty() || options.playMode == kPlayShowDialog;
 }
 
 const char kNoDisplay[] =

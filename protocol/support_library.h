@@ -1,0 +1,60 @@
+// What the host's support library, PLUGIN.dll, exports: the declarations
+// that a plug-in imports and that a library standing in for it defines.
+// All are plain C calls but the About procedure, a dialog procedure.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/calling_convention.h"
+#include "protocol/host_routines.h"
+
+#if !defined(_WIN32)
+#define SUPPORT_LIBRARY_API extern "C"
+#elif defined(SUPPORT_LIBRARY_BUILD)
+#define SUPPORT_LIBRARY_API extern "C" __declspec(dllexport)
+#else
+#define SUPPORT_LIBRARY_API extern "C" __declspec(dllimport)
+#endif
+
+// Opens the dialog library for one call; nonzero on failure. Every call
+// that opened it closes it again before it returns.
+SUPPORT_LIBRARY_API int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices);
+SUPPORT_LIBRARY_API void HOSTCALL DeinitializePIExpressDialogs(const void* basicServices);
+
+// Position of the file behind a host file reference. Mode 0 counts from the
+// start, 1 from the current position, 2 from the end. Both answer 0 or a
+// host status (hostBadFileRef, hostBadPosition, hostBadParameter, hostIOError).
+SUPPORT_LIBRARY_API int16_t HOSTCALL SetFPos(int32_t fileRef, int16_t mode, int32_t offset);
+SUPPORT_LIBRARY_API int16_t HOSTCALL GetFPos(int32_t fileRef, int32_t* position);
+
+// With stored parameters in `scriptParams`: opens a read token over them,
+// runs the callback, closes the token and answers the callback's answer,
+// nonzero when the parameters were read. With no record or no stored
+// parameters: answers 0 and calls nothing.
+SUPPORT_LIBRARY_API uint8_t HOSTCALL UtilReadDescriptors(void* data, const void* handleServices, void* scriptParams,
+                                                         DescriptorCallback callback, int16_t* status);
+// Opens a write token, runs the callback, closes the token and, when the
+// callback succeeded, makes what it put the host's stored parameters.
+SUPPORT_LIBRARY_API uint8_t HOSTCALL UtilWriteDescriptors(void* data, const void* handleServices, void* scriptParams,
+                                                          DescriptorCallback callback, int16_t* status);
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The dialog template built from the "EXVW" dialog-description resource
+// `resourceId` of the module `instance`, for DialogBoxIndirectParamA; null
+// for a missing resource or a description that cannot be laid out. The
+// library keeps the template: it stays valid until the same resource is
+// asked for again or the dialog service closes, and callers never free it.
+SUPPORT_LIBRARY_API const DLGTEMPLATE* HOSTCALL PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId);
+
+// Moves `window` to the middle of its owner, or of the screen's work area
+// when it has no visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100
+// back inside the work area; 259 asks for all three. False when the window
+// or the screen could not be measured or the window not moved.
+SUPPORT_LIBRARY_API BOOL HOSTCALL CenterWindow(HWND window, int32_t how);
+
+// The library's About box procedure: centres the box on WM_INITDIALOG and
+// ends it with 0 on any command (Enter and Esc among them) or a click.
+SUPPORT_LIBRARY_API INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+#endif
