@@ -33,13 +33,8 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
         case WM_DESTROY:
             DeleteDialogBrush();
             return FALSE;
-        case WM_ERASEBKGND:
-            return PaintDialogBackground(dialog, reinterpret_cast<HDC>(wParam));
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return ColourControl(reinterpret_cast<HDC>(wParam));
         default:
-            return FALSE;
+            return LookMessage(dialog, message, wParam);
     }
 }
 

@@ -9,11 +9,9 @@
 void CreateDialogBrush(int systemColour);
 void DeleteDialogBrush();
 
-// WM_ERASEBKGND: on the Windows 95 family fills the client area and answers
-// TRUE; elsewhere answers FALSE and leaves it to the system.
-INT_PTR PaintDialogBackground(HWND dialog, HDC dc);
-
-// WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: on the Windows 95 family a
-// transparent text background over the button face, answering the brush;
-// elsewhere 0.
-INT_PTR ColourControl(HDC dc);
+// A dialog procedure's answer to the messages of its look, and FALSE to
+// every other. On the Windows 95 family WM_ERASEBKGND fills the client area
+// in the button face (TRUE), and WM_CTLCOLORSTATIC and WM_CTLCOLORBTN give a
+// transparent text background over it (the brush); elsewhere all of them
+// are left to the system.
+INT_PTR LookMessage(HWND dialog, UINT message, WPARAM wParam);

@@ -71,13 +71,8 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnInitDialog(dialog, lParam);
         case WM_COMMAND:
             return OnCommand(dialog, LOWORD(wParam));
-        case WM_ERASEBKGND:
-            return PaintDialogBackground(dialog, reinterpret_cast<HDC>(wParam));
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return ColourControl(reinterpret_cast<HDC>(wParam));
         default:
-            return FALSE;
+            return LookMessage(dialog, message, wParam);
     }
 }
 
