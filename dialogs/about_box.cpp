@@ -61,6 +61,5 @@ void ShowAboutBox(void* aboutRecord) {
     const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kAboutBoxDescription);
     if (dialogTemplate == nullptr) return;
     // The box's answer carries nothing: every way out closes it alike.
-    DialogBoxIndirectParamA(instance, dialogTemplate, AboutParent(aboutRecord),
-                            AboutBoxProc, 0);
+    DialogBoxIndirectParamA(instance, dialogTemplate, AboutParent(aboutRecord), AboutBoxProc, 0);
 }

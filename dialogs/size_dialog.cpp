@@ -109,8 +109,7 @@ bool RunSizeDialog(SizeDialogValues& values) {
     if (values.playMode == kPlayNoDialog) return false;
     const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kSizeDialogDescription);
     if (dialogTemplate == nullptr) return false;
-    const INT_PTR answer =
-        DialogBoxIndirectParamA(instance, dialogTemplate,
-                                static_cast<HWND>(values.parentWindow), SizeDialogProc, reinterpret_cast<LPARAM>(&values));
+    const INT_PTR answer = DialogBoxIndirectParamA(instance, dialogTemplate, static_cast<HWND>(values.parentWindow),
+                                                   SizeDialogProc, reinterpret_cast<LPARAM>(&values));
     return answer == kDialogConfirmed;
 }
