@@ -58,7 +58,7 @@ INT_PTR CALLBACK SupportAboutProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 void ShowAboutBox(void* aboutRecord) {
     const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
-    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kAboutBoxDescription);
+    const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(instance, kAboutBoxDescription));
     if (dialogTemplate == nullptr) return;
     // The box's answer carries nothing: every way out closes it alike.
     DialogBoxIndirectParamA(instance, dialogTemplate, AboutParent(aboutRecord), AboutBoxProc, 0);

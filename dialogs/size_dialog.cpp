@@ -107,7 +107,7 @@ bool RunSizeDialog(SizeDialogValues& values) {
     const OldSystemControls controls(instance);
     const SizeDialogBrush brush;
     if (values.playMode == kPlayNoDialog) return false;
-    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(instance, kSizeDialogDescription);
+    const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(instance, kSizeDialogDescription));
     if (dialogTemplate == nullptr) return false;
     const INT_PTR answer = DialogBoxIndirectParamA(instance, dialogTemplate, static_cast<HWND>(values.parentWindow),
                                                    SizeDialogProc, reinterpret_cast<LPARAM>(&values));

@@ -5,7 +5,11 @@
 #include "platform/support/description/window_centering.h"
 #include "protocol/support_library.h"
 
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+// The declaration keeps to sized integers; the system's own are the same.
+static_assert(sizeof(uint32_t) == sizeof(UINT) && sizeof(uintptr_t) == sizeof(WPARAM) &&
+              sizeof(intptr_t) == sizeof(LPARAM) && sizeof(intptr_t) == sizeof(INT_PTR));
+
+intptr_t DIALOGCALL AboutDlgProc(void* dialog, uint32_t message, uintptr_t, intptr_t) {
     switch (message) {
         case WM_INITDIALOG:
             CenterWindow(dialog, dialog_description::kCenterAcross | dialog_description::kCenterDown |
@@ -13,7 +17,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) {
             return TRUE;
         case WM_COMMAND:
         case WM_LBUTTONDOWN:
-            EndDialog(dialog, 0);
+            EndDialog(static_cast<HWND>(dialog), 0);
             return TRUE;
         default:
             return FALSE;

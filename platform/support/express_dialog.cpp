@@ -44,8 +44,9 @@ std::span<const uint8_t> DescriptionResource(HINSTANCE instance, int32_t resourc
 
 void ReleaseDialogTemplates() { templates.clear(); }
 
-const DLGTEMPLATE* HOSTCALL PIDMWinExpressDialog(HINSTANCE instance, int32_t resourceId) {
+const void* HOSTCALL PIDMWinExpressDialog(void* moduleInstance, int32_t resourceId) {
     try {
+        HINSTANCE instance = static_cast<HINSTANCE>(moduleInstance);
         const std::span<const uint8_t> resource = DescriptionResource(instance, resourceId);
         if (resource.empty()) return nullptr;
         const DialogFont font;
@@ -56,7 +57,7 @@ const DLGTEMPLATE* HOSTCALL PIDMWinExpressDialog(HINSTANCE instance, int32_t res
         if (!built) return nullptr;
         std::vector<uint8_t>& kept = templates[{instance, resourceId}];
         kept = std::move(*built);
-        return reinterpret_cast<const DLGTEMPLATE*>(kept.data());
+        return kept.data();
     } catch (...) {
         // Out of memory: no template, as for a description that cannot be built.
         return nullptr;

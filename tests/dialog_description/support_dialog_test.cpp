@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/support/test_controls.h"
 #include "protocol/support_library.h"
 #include "tests/dialog_description/description_module.h"
 #include "tests/dialog_description/descriptions.h"
@@ -41,6 +40,10 @@ const DescriptionModule& Module() {
             {17005, DescriptionResource("dialog(){ button(name: gApplyString); }")},  // unknown variable
         });
     return module;
+}
+
+const DLGTEMPLATE* Template(uint16_t id) {
+    return static_cast<const DLGTEMPLATE*>(PIDMWinExpressDialog(Module().instance(), id));
 }
 
 TEST(ExpressDialog, AnswersATemplateOnlyForAWholeDescription) {
@@ -147,7 +150,7 @@ INT_PTR CALLBACK InspectingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam
 
 TEST(ExpressDialog, TheSizeDialogRunsWithTheControlsItsProcedureNeeds) {
     ASSERT_NE(Module().instance(), nullptr) << Module().failure();
-    const DLGTEMPLATE* dialogTemplate = PIDMWinExpressDialog(Module().instance(), kSizeId);
+    const auto* dialogTemplate = Template(kSizeId);
     ASSERT_NE(dialogTemplate, nullptr);
     SizeDialogView view;
     const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), dialogTemplate, nullptr, InspectingProc,
@@ -162,8 +165,8 @@ TEST(ExpressDialog, TemplatesStayUsableUntilTheDialogServiceCloses) {
     ASSERT_NE(Module().instance(), nullptr) << Module().failure();
     const int services = 0;
     ASSERT_EQ(InitializePIExpressDialogs(&services), 0);
-    const DLGTEMPLATE* about = PIDMWinExpressDialog(Module().instance(), kAboutId);
-    const DLGTEMPLATE* size = PIDMWinExpressDialog(Module().instance(), kSizeId);
+    const DLGTEMPLATE* about = Template(kAboutId);
+    const DLGTEMPLATE* size = Template(kSizeId);
     ASSERT_NE(about, nullptr);
     ASSERT_NE(size, nullptr);
     // The first is still whole after the second was built.
@@ -175,8 +178,9 @@ TEST(ExpressDialog, TemplatesStayUsableUntilTheDialogServiceCloses) {
     EXPECT_EQ(size->cdit, 10);
     DeinitializePIExpressDialogs(&services);
     // Built afresh after the service closed.
-    ASSERT_NE(PIDMWinExpressDialog(Module().instance(), kAboutId), nullptr);
-    EXPECT_EQ(PIDMWinExpressDialog(Module().instance(), kAboutId)->cdit, 5);
+    const DLGTEMPLATE* again = Template(kAboutId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->cdit, 5);
 }
 
 RECT WorkArea() {
@@ -200,7 +204,7 @@ TEST(AboutProcedure, ClosesOnAClickEnterAndEscCentredOnTheScreen) {
     };
     const RECT work = WorkArea();
     for (const Action& action : actions) {
-        const DLGTEMPLATE* about = PIDMWinExpressDialog(Module().instance(), kAboutId);
+        const DLGTEMPLATE* about = Template(kAboutId);
         ASSERT_NE(about, nullptr);
         std::atomic<bool> found{false}, closed{false};
         RECT shown{};
@@ -222,7 +226,8 @@ TEST(AboutProcedure, ClosesOnAClickEnterAndEscCentredOnTheScreen) {
             // Let the test end even when the action did nothing.
             if (!closed) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
         });
-        const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), about, nullptr, AboutDlgProc, 0);
+        const INT_PTR result = DialogBoxIndirectParamA(Module().instance(), about, nullptr,
+                                                       reinterpret_cast<DLGPROC>(AboutDlgProc), 0);
         user.join();
         EXPECT_EQ(result, 0) << action.what;
         ASSERT_TRUE(found) << action.what;
@@ -237,20 +242,21 @@ TEST(CenterWindow, OnAVisibleOwnerElseOnTheScreenAndKeptOnIt) {
     const int cx = (work.left + work.right) / 2, cy = (work.top + work.bottom) / 2;
     struct Case {
         const char* what;
-        bool owner, ownerVisible;
+        bool owner, ownerVisible, child;
         RECT ownerRect;  // left, top, right, bottom
         int32_t how;
-        POINT expected;  // where the 200 by 100 window's top left lands
+        POINT expected;  // where the 200 by 100 window's top left lands on the screen
     };
     const Case cases[] = {
-        {"on its owner", true, true, {100, 100, 500, 300}, 259, {200, 150}},
-        {"across only", true, true, {100, 100, 500, 300}, 1, {200, 0}},
-        {"down only", true, true, {100, 100, 500, 300}, 2, {0, 150}},
-        {"on an owner at the corner, kept on the screen", true, true,
+        {"on its owner", true, true, false, {100, 100, 500, 300}, 259, {200, 150}},
+        {"across only", true, true, false, {100, 100, 500, 300}, 1, {200, 0}},
+        {"down only", true, true, false, {100, 100, 500, 300}, 2, {0, 150}},
+        {"on an owner at the corner, kept on the screen", true, true, false,
          {work.right - 150, work.bottom - 60, work.right + 250, work.bottom + 140}, 259,
          {work.right - 200, work.bottom - 100}},
-        {"a hidden owner: on the screen", true, false, {100, 100, 500, 300}, 259, {cx - 100, cy - 50}},
-        {"no owner: on the screen", false, false, {}, 259, {cx - 100, cy - 50}},
+        {"a hidden owner: on the screen", true, false, false, {100, 100, 500, 300}, 259, {cx - 100, cy - 50}},
+        {"no owner: on the screen", false, false, false, {}, 259, {cx - 100, cy - 50}},
+        {"a child window on its parent", true, true, true, {100, 100, 500, 300}, 259, {200, 150}},
     };
     for (const Case& c : cases) {
         HWND owner = nullptr;
@@ -263,8 +269,8 @@ TEST(CenterWindow, OnAVisibleOwnerElseOnTheScreenAndKeptOnIt) {
             // manager to release an active window that closes.
             if (c.ownerVisible) ShowWindow(owner, SW_SHOWNOACTIVATE);
         }
-        HWND window = CreateWindowExA(0, "STATIC", "window", WS_POPUP, 0, 0, 200, 100, owner, nullptr, nullptr,
-                                      nullptr);
+        HWND window = CreateWindowExA(0, "STATIC", "window", c.child ? WS_CHILD : WS_POPUP, 0, 0, 200, 100, owner,
+                                      nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr) << c.what;
         EXPECT_TRUE(CenterWindow(window, c.how)) << c.what;
         RECT r{};

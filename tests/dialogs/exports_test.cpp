@@ -32,7 +32,7 @@ TEST_F(ShippedExports, ObjProcUnderBothNamesRunsTheSizeDialog) {
     const DLGPROC proc = Export("OBJProc");
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(Export("OBJAdvancedProc"), proc);
-    const DLGTEMPLATE* sizeTemplate = PIDMWinExpressDialog(module_, 16001);
+    const auto* sizeTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(module_, 16001));
     ASSERT_NE(sizeTemplate, nullptr);
 
     DialogDriver driver("Alias|Wavefront", [](const DialogUser& user, std::vector<std::string>& notes) {
@@ -51,7 +51,7 @@ TEST_F(ShippedExports, ObjProcUnderBothNamesRunsTheSizeDialog) {
 TEST_F(ShippedExports, AboutDlgProcIsTheSupportLibrarysOwn) {
     const DLGPROC proc = Export("AboutDlgProc");
     ASSERT_NE(proc, nullptr);
-    const DLGTEMPLATE* aboutTemplate = PIDMWinExpressDialog(module_, 16000);
+    const auto* aboutTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(module_, 16000));
     ASSERT_NE(aboutTemplate, nullptr);
     DialogDriver driver("About Alias|Wavefront File Format",
                         [](const DialogUser& user, std::vector<std::string>&) { user.Press(VK_RETURN); });

@@ -1,5 +1,6 @@
 #include "platform/support/description/description_parser.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,25 +74,23 @@ private:
 
     bool Expr(Expression& out, int depth) {
         if (depth > kDeepestNesting) return false;
-        if (!Term(out, depth)) return false;
-        while (IsPunct('+') || IsPunct('-')) {
+        return Chain(out, depth, "+-", [this](Expression& e, int d) { return Term(e, d); });
+    }
+
+    bool Term(Expression& out, int depth) {
+        return Chain(out, depth, "*/", [this](Expression& e, int d) { return Factor(e, d); });
+    }
+
+    // Operands that `operand` reads, joined from the left by any of `ops`.
+    template <typename Operand>
+    bool Chain(Expression& out, int depth, std::string_view ops, Operand operand) {
+        if (!operand(out, depth)) return false;
+        while (Peek().kind == Token::Kind::Punct && ops.find(Peek().punct) != std::string_view::npos) {
             const char op = Peek().punct;
             ++at_;
             Expression right;
             // A chain of operators nests as deep as it is long.
-            if (!Term(right, ++depth)) return false;
-            out = Combine(op, std::move(out), std::move(right));
-        }
-        return true;
-    }
-
-    bool Term(Expression& out, int depth) {
-        if (!Factor(out, depth)) return false;
-        while (IsPunct('*') || IsPunct('/')) {
-            const char op = Peek().punct;
-            ++at_;
-            Expression right;
-            if (!Factor(right, ++depth)) return false;
+            if (!operand(right, ++depth)) return false;
             out = Combine(op, std::move(out), std::move(right));
         }
         return true;
