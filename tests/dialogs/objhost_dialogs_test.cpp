@@ -1,6 +1,6 @@
 // objhost with the shipped module: an action recorded by one open replays
-// its size into the next without a dialog, play mode 1 asks again, and an
-// open that would need the dialog without a display says so.
+// its size into the next without a dialog, play mode 1 asks again, play
+// mode 2 never asks, and --about shows the About box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,16 @@ TEST(PlayModeTwo, OpensAt1024WithoutADialogOrParameters) {
     const Outcome quiet = RunObjhost({L"--play-mode", L"2", L"--layer", L"-o", ScratchPath(L"quiet.png"), model});
     EXPECT_EQ(quiet.exitCode, 0u) << quiet.err;
     EXPECT_NE(quiet.out.find("(1024 x 1024)"), std::string::npos) << quiet.out;
+}
+
+TEST(ObjhostAbout, ShowsTheAboutBoxUntilTheUserClosesIt) {
+    DialogDriver user("About Alias|Wavefront File Format",
+                      [](const DialogUser& box, std::vector<std::string>&) { box.Press(VK_ESCAPE); },
+                      std::chrono::seconds(10), RunningChild);
+    const Outcome about = RunObjhost({L"--about"}, NoteChild);
+    for (const std::string& note : user.Finish()) ADD_FAILURE() << note;
+    EXPECT_EQ(about.exitCode, 0u) << about.err;
+    EXPECT_TRUE(about.err.empty()) << about.err;
 }
 
 }  // namespace
