@@ -18,10 +18,10 @@ class TableError(Exception):
     pass
 
 
-def code_bytes(text):
+def code_bytes(text, where):
     raw = text.encode("latin-1")
     if len(raw) != 4:
-        raise TableError(f"a four-character code needs four characters: {text!r}")
+        raise TableError(f"{where}: a four-character code needs four characters: {text!r}")
     return struct.pack("<I", int.from_bytes(raw, "big"))
 
 
@@ -53,7 +53,7 @@ class Items:
         while self.words:
             kind = self.take()
             if kind == "code":
-                out += code_bytes(self.take())
+                out += code_bytes(self.take(), self.where)
             elif kind == "chars":
                 raw = self.take().encode("latin-1")
                 if len(raw) != 4:
@@ -83,6 +83,12 @@ class Items:
                 raise TableError(f"{self.where}: unknown item {kind!r}")
         return out, length
 
+    def encode_checked(self, pad_texts):
+        try:
+            return self.encode(pad_texts)
+        except (struct.error, ValueError) as error:
+            raise TableError(f"{self.where}: {error}") from None
+
 
 def table_lines(path):
     with open(path, encoding="utf-8") as table:
@@ -97,17 +103,17 @@ def property_list(path):
     properties = []
     for words, where in table_lines(path):
         if words[0] == "vendor":
-            vendor = code_bytes(words[1])
+            vendor = code_bytes(words[1], where)
             continue
         if vendor is None:
             raise TableError(f"{where}: the vendor comes first")
-        data, length = Items(words[1:], where).encode(pad_texts=True)
+        data, length = Items(words[1:], where).encode_checked(pad_texts=True)
         padded = pad_to_4(data)
         if length is not None:
             if length < len(data) or length % 4:
                 raise TableError(f"{where}: stated length {length} does not hold {len(data)} bytes")
             padded = data + b"\0" * (length - len(data))
-        properties.append(vendor + code_bytes(words[0]) + struct.pack("<iI", 0, len(padded)) + padded)
+        properties.append(vendor + code_bytes(words[0], where) + struct.pack("<iI", 0, len(padded)) + padded)
     # signature 1, list version 0, property count
     return struct.pack("<hiI", 1, 0, len(properties)) + b"".join(properties)
 
@@ -115,7 +121,7 @@ def property_list(path):
 def item_list(path):
     out = b""
     for words, where in table_lines(path):
-        data, length = Items(words, where).encode(pad_texts=False)
+        data, length = Items(words, where).encode_checked(pad_texts=False)
         if length is not None:
             raise TableError(f"{where}: no stated lengths in a plain item list")
         out += data
