@@ -1,0 +1,235 @@
+#include "platform/runtime/core/tile_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rt3d {
+namespace {
+
+constexpr float kFixedToPixels = 1.0f / kSubpixels;
+
+struct Corners {
+    ScreenVertex s[3];
+};
+
+Corners CornersOf(const TileInputs& in, uint32_t entry) {
+    if ((entry & kClippedEntry) != 0) {
+        const ClippedTriangle& t = in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
+        return {{t.corner[0], t.corner[1], t.corner[2]}};
+    }
+    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    return {{in.bins.Screen(index[0]), in.bins.Screen(index[1]), in.bins.Screen(index[2])}};
+}
+
+// One edge's function over the rectangle being drawn: its value at the
+// first pixel and its steps. An edge that every pixel of the rectangle is
+// inside of is made inactive (value 0, no steps).
+struct Edge {
+    int32_t value, stepX, stepY;
+};
+
+// False when no pixel of the rectangle lies inside the edge.
+bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
+    const int64_t A = static_cast<int64_t>(a.y) - b.y;
+    const int64_t B = static_cast<int64_t>(b.x) - a.x;
+    // Pixels exactly on an edge belong to the triangle on its one side:
+    // the edge's two triangles see it with A and B of opposite signs.
+    const int64_t bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
+    const int64_t sampleX = static_cast<int64_t>(px) * kSubpixels + kSubpixels / 2;
+    const int64_t sampleY = static_cast<int64_t>(py) * kSubpixels + kSubpixels / 2;
+    const int64_t value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
+    const int64_t dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
+    const int64_t highest = value + std::max<int64_t>(dx, 0) + std::max<int64_t>(dy, 0);
+    if (highest < 0) return false;
+    const int64_t lowest = value + std::min<int64_t>(dx, 0) + std::min<int64_t>(dy, 0);
+    if (lowest >= 0) {
+        edge = {0, 0, 0};
+        return true;
+    }
+    // The edge crosses the rectangle, so its values there fit 32 bits.
+    edge = {static_cast<int32_t>(value), static_cast<int32_t>(A * kSubpixels), static_cast<int32_t>(B * kSubpixels)};
+    return true;
+}
+
+// 1/w over the screen as a plane through the three corners, evaluated the
+// same way for a pixel whichever tile or band asks.
+struct DepthPlane {
+    float x0, y0, base, perX, perY;
+
+    float At(int px, int py) const {
+        const float row = base + perY * (static_cast<float>(py) + 0.5f - y0);
+        return row + perX * (static_cast<float>(px) + 0.5f - x0);
+    }
+};
+
+DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    DepthPlane p;
+    p.x0 = static_cast<float>(a.x) * kFixedToPixels;
+    p.y0 = static_cast<float>(a.y) * kFixedToPixels;
+    p.base = a.invW;
+    const float dx1 = static_cast<float>(b.x) * kFixedToPixels - p.x0, dy1 = static_cast<float>(b.y) * kFixedToPixels - p.y0;
+    const float dx2 = static_cast<float>(c.x) * kFixedToPixels - p.x0, dy2 = static_cast<float>(c.y) * kFixedToPixels - p.y0;
+    const float e1 = b.invW - a.invW, e2 = c.invW - a.invW;
+    const float det = dx1 * dy2 - dx2 * dy1;
+    p.perX = det != 0 ? (e1 * dy2 - e2 * dy1) / det : 0;
+    p.perY = det != 0 ? (dx1 * e2 - dx2 * e1) / det : 0;
+    return p;
+}
+
+void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+    if (static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
+            static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x) < 0)
+        std::swap(c.s[1], c.s[2]);
+    const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
+    constexpr int32_t half = kSubpixels / 2;
+    const int px0 = std::max(r.x0, (std::min({a.x, b.x, d.x}) - half + kSubpixels - 1) >> kSubpixelBits);
+    const int px1 = std::min(r.x1 - 1, (std::max({a.x, b.x, d.x}) - half) >> kSubpixelBits);
+    const int py0 = std::max(r.y0, (std::min({a.y, b.y, d.y}) - half + kSubpixels - 1) >> kSubpixelBits);
+    const int py1 = std::min(r.y1 - 1, (std::max({a.y, b.y, d.y}) - half) >> kSubpixelBits);
+    if (px0 > px1 || py0 > py1) return;
+    const int nx = px1 - px0, ny = py1 - py0;
+    Edge e[3];
+    if (!SetUpEdge(a, b, px0, py0, nx, ny, e[0]) || !SetUpEdge(b, d, px0, py0, nx, ny, e[1]) ||
+        !SetUpEdge(d, a, px0, py0, nx, ny, e[2]))
+        return;
+    const DepthPlane plane = PlaneOf(a, b, d);
+    // Unsigned arithmetic: stepping past the rectangle's last pixel may wrap,
+    // values inside it are exact.
+    uint32_t row0 = static_cast<uint32_t>(e[0].value), row1 = static_cast<uint32_t>(e[1].value),
+             row2 = static_cast<uint32_t>(e[2].value);
+    for (int py = py0; py <= py1; ++py) {
+        uint32_t v0 = row0, v1 = row1, v2 = row2;
+        float* depth = s.depth + (py - tileY0) * kTileSize - tileX0;
+        uint32_t* id = s.id + (py - tileY0) * kTileSize - tileX0;
+        for (int px = px0; px <= px1; ++px) {
+            if (static_cast<int32_t>(v0 | v1 | v2) >= 0) {
+                const float z = plane.At(px, py);
+                if (z > depth[px]) {
+                    depth[px] = z;
+                    id[px] = entry;
+                }
+            }
+            v0 += static_cast<uint32_t>(e[0].stepX);
+            v1 += static_cast<uint32_t>(e[1].stepX);
+            v2 += static_cast<uint32_t>(e[2].stepX);
+        }
+        row0 += static_cast<uint32_t>(e[0].stepY);
+        row1 += static_cast<uint32_t>(e[1].stepY);
+        row2 += static_cast<uint32_t>(e[2].stepY);
+    }
+}
+
+struct Attributes {
+    F3 normal[3];
+    float u[3], v[3];
+    uint16_t material;
+};
+
+Attributes AttributesOf(const TileInputs& in, uint32_t entry) {
+    Attributes at;
+    if ((entry & kClippedEntry) != 0) {
+        const ClippedTriangle& t = in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
+        for (int k = 0; k < 3; ++k) {
+            at.normal[k] = t.normal[k];
+            at.u[k] = t.u[k];
+            at.v[k] = t.v[k];
+        }
+        at.material = t.material;
+        return at;
+    }
+    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    for (int k = 0; k < 3; ++k) {
+        const RenderVertex& v = in.scene.vertices[index[k]];
+        at.normal[k] = v.normal;
+        at.u[k] = v.u;
+        at.v[k] = v.v;
+    }
+    at.material = in.scene.materialOf[entry];
+    return at;
+}
+
+uint8_t ToByte(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 1) return 255;
+    return static_cast<uint8_t>(value * 255.0f + 0.5f);
+}
+
+void ShadePixel(const TileInputs& in, uint32_t entry, int px, int py, uint8_t* out) {
+    const Corners c = CornersOf(in, entry);
+    const Attributes at = AttributesOf(in, entry);
+    const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
+    float sx[3], sy[3];
+    for (int k = 0; k < 3; ++k) {
+        sx[k] = static_cast<float>(c.s[k].x) * kFixedToPixels - x;
+        sy[k] = static_cast<float>(c.s[k].y) * kFixedToPixels - y;
+    }
+    // Screen-space weights, corrected for perspective through 1/w.
+    float w[3] = {(sx[1] * sy[2] - sx[2] * sy[1]) * c.s[0].invW, (sx[2] * sy[0] - sx[0] * sy[2]) * c.s[1].invW,
+                  (sx[0] * sy[1] - sx[1] * sy[0]) * c.s[2].invW};
+    const float sum = w[0] + w[1] + w[2];
+    if (sum != 0 && std::isfinite(sum)) {
+        for (float& k : w) k /= sum;
+    } else {
+        w[0] = w[1] = w[2] = 1.0f / 3;
+    }
+    const View& view = in.lighting.view;
+    F3 normal = NormalizeOr(at.normal[0] * w[0] + at.normal[1] * w[1] + at.normal[2] * w[2], view.back);
+    // Seen from behind (clockwise on the screen): the other side's normal.
+    const int64_t area = static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
+                         static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x);
+    if (area > 0) normal = -normal;
+    const float u = at.u[0] * w[0] + at.u[1] * w[1] + at.u[2] * w[2];
+    const float v = at.v[0] * w[0] + at.v[1] * w[1] + at.v[2] * w[2];
+
+    // The ray through the pixel, one unit long along the view.
+    const F3 ray = -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
+    const float invW = c.s[0].invW * w[0] + c.s[1].invW * w[1] + c.s[2].invW * w[2];
+    const F3 point = view.position + ray * (invW > 0 ? 1.0f / invW : 0.0f);
+    const PreparedMaterial& m = in.scene.materials[at.material];
+    const Texture* map = m.texture >= 0 ? &in.textures[static_cast<std::size_t>(m.texture)] : nullptr;
+    const F3 colour = ShadePoint(in.lighting, m, map, normal, NormalizeOr(-ray, view.back), point, u, v);
+    out[0] = ToByte(colour.z);
+    out[1] = ToByte(colour.y);
+    out[2] = ToByte(colour.x);
+    out[3] = 255;
+}
+
+}  // namespace
+
+void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& s, uint8_t* out,
+              std::ptrdiff_t stride) {
+    const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
+    const float farthest = 1.0f / in.lighting.view.farDistance;
+    for (int py = region.y0; py < region.y1; ++py)
+        for (int px = region.x0; px < region.x1; ++px) {
+            const int at = (py - tileY0) * kTileSize + (px - tileX0);
+            s.depth[at] = farthest;
+            s.id[at] = kNoTriangle;
+        }
+
+    const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
+    for (int c = 0; c < in.bins.ChunkCount(); ++c) {
+        const BinChunk& chunk = in.bins.Chunk(c);
+        for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
+            const BinBlock& block = chunk.blocks[b];
+            for (uint32_t k = 0; k < block.count; ++k)
+                RasterTriangle(CornersOf(in, block.entry[k]), block.entry[k], region, s, tileX0, tileY0);
+        }
+    }
+
+    for (int py = region.y0; py < region.y1; ++py) {
+        uint8_t* row = out + (py - region.y0) * stride;
+        for (int px = region.x0; px < region.x1; ++px) {
+            const uint32_t entry = s.id[(py - tileY0) * kTileSize + (px - tileX0)];
+            uint8_t* pixel = row + 4 * (px - region.x0);
+            if (entry == kNoTriangle) {
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            } else {
+                ShadePixel(in, entry, px, py, pixel);
+            }
+        }
+    }
+}
+
+}  // namespace rt3d
