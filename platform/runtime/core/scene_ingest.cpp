@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/runtime/core/mesh_vertices.h"
 
@@ -116,6 +118,20 @@ void AddLight(const Light& light, std::vector<PointLight>& lights) {
     lights.push_back({position, Colour(light.color) * static_cast<float>(m)});
 }
 
+// The records of a list from its head, each once: a list that leads back
+// to a record already seen ends there, and no list is followed past `limit`
+// records.
+template <typename Record>
+std::vector<const Record*> ListOf(const Record* head, int limit) {
+    std::vector<const Record*> records;
+    std::unordered_set<const Record*> seen;
+    for (const Record* r = head; r != nullptr && static_cast<int>(records.size()) < limit; r = r->next) {
+        if (!seen.insert(r).second) break;
+        records.push_back(r);
+    }
+    return records;
+}
+
 }  // namespace
 
 std::u16string FolderOf(const std::u16string& path) {
@@ -131,18 +147,13 @@ std::u16string ResolveMapName(const char* name, std::size_t length, const std::u
 
 void IngestScene(const Scene& scene, const std::u16string& documentFolder, PreparedScene& out) {
     out = PreparedScene{};
-    int steps = 0;
-    for (const Material* m = scene.materials; m != nullptr && steps < kMaxMaterials; m = m->next, ++steps)
-        out.materials.push_back(Prepare(*m, documentFolder));
+    for (const Material* m : ListOf(scene.materials, kMaxMaterials)) out.materials.push_back(Prepare(*m, documentFolder));
     const uint32_t materialCount = static_cast<uint32_t>(out.materials.size());
     out.materials.push_back(DefaultMaterial());
 
-    steps = 0;
-    for (const Light* l = scene.lights; l != nullptr && steps < kMaxListLength; l = l->next, ++steps)
-        AddLight(*l, out.lights);
+    for (const Light* l : ListOf(scene.lights, kMaxListLength)) AddLight(*l, out.lights);
 
-    steps = 0;
-    for (const Mesh* mesh = scene.meshes; mesh != nullptr && steps < kMaxListLength; mesh = mesh->next, ++steps) {
+    for (const Mesh* mesh : ListOf(scene.meshes, kMaxListLength)) {
         if (mesh->hidden != 0) continue;
         AddBounds(*mesh, out.bounds);
         AppendMesh(*mesh, materialCount, out);

@@ -2,11 +2,11 @@
 //
 // Everything read is checked before it is used: counts below 0 count as 0,
 // a null array counts as empty whatever its count says, every index is
-// checked against its array, faces need three corners, lists are walked a
-// bounded number of steps (so a list that loops ends), and a face that
-// cannot be drawn is skipped rather than guessed at. Arrays are trusted to
-// hold as many elements as their counts say: that pairing is the records'
-// contract and the one thing that cannot be checked from here.
+// checked against its array, faces need three corners, each record of a
+// list is read once (so a list that leads back into itself ends), and a
+// face that cannot be drawn is skipped rather than guessed at. Arrays are
+// trusted to hold as many elements as their counts say: that pairing is the
+// records' contract and the one thing that cannot be checked from here.
 #pragma once
 
 #include <string>
