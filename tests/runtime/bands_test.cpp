@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "protocol/runtime_records.h"
 #include "tests/runtime/runtime_session.h"
@@ -33,7 +34,7 @@ struct BandScene {
         constexpr int kRings = 24, kSegments = 48;
         for (int r = 0; r <= kRings; ++r)
             for (int s = 0; s < kSegments; ++s) {
-                const double theta = M_PI * r / kRings, phi = 2 * M_PI * s / kSegments;
+                const double theta = std::numbers::pi * r / kRings, phi = 2 * std::numbers::pi * s / kSegments;
                 sphere.push_back({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi) + 1, std::cos(theta)});
             }
         Mesh& ball = b.AddMesh(sphere);

@@ -14,8 +14,12 @@
 namespace runtime_test {
 namespace {
 
+// Member functions of 32-bit Windows code take the object in ECX. The
+// compiler warns that a plain function pointer is no method; that is the
+// point here.
 #if defined(_WIN32) && defined(__i386__)
 #define MEMBER_CALL __attribute__((thiscall))
+#pragma GCC diagnostic ignored "-Wattributes"
 #else
 #define MEMBER_CALL
 #endif

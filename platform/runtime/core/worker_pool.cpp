@@ -23,17 +23,22 @@ void Pause() {
 #endif
 }
 
-// Waits until `value` differs from `seen`: spinning first, then sleeping.
-template <typename T>
-void AwaitChange(const std::atomic<T>& value, T seen) {
+}  // namespace
+
+void WorkerPool::AwaitChange(const std::atomic<uint32_t>& value, uint32_t seen, std::condition_variable& changed) {
     for (int i = 0; i < kSpins; ++i) {
         if (value.load(std::memory_order_acquire) != seen) return;
         Pause();
     }
-    while (value.load(std::memory_order_acquire) == seen) value.wait(seen, std::memory_order_acquire);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != seen; });
 }
 
-}  // namespace
+void WorkerPool::Announce(std::condition_variable& changed) {
+    // Taking the lock orders this against a sleeper's last look at the value.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    changed.notify_all();
+}
 
 WorkerPool::WorkerPool(int threads) {
     const int extra = std::clamp(threads, 1, kMaxThreads) - 1;
@@ -44,7 +49,7 @@ WorkerPool::WorkerPool(int threads) {
 WorkerPool::~WorkerPool() {
     stopping_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
-    generation_.notify_all();
+    Announce(started_);
     for (auto& w : workers_) w.join();
 }
 
@@ -68,20 +73,20 @@ void WorkerPool::Dispatch(uint32_t count, Call call, void* context) {
     next_.store(0, std::memory_order_relaxed);
     busy_.store(static_cast<uint32_t>(workers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    Announce(started_);
     RunTasks(0);
     for (uint32_t left = busy_.load(std::memory_order_acquire); left != 0; left = busy_.load(std::memory_order_acquire))
-        AwaitChange(busy_, left);
+        AwaitChange(busy_, left, finished_);
 }
 
 void WorkerPool::WorkerLoop(int thread) {
     uint32_t seen = 0;
     for (;;) {
-        AwaitChange(generation_, seen);
+        AwaitChange(generation_, seen, started_);
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) return;
         RunTasks(thread);
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
+        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) Announce(finished_);
     }
 }
 

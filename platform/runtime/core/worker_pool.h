@@ -1,6 +1,8 @@
 // A pool of drawing threads that lives as long as its renderer: creating a
-// thread costs about 1.5 ms under Wine, so threads are made once and woken
-// through atomics for each stage of a frame.
+// thread costs about 1.5 ms under Wine, so threads are made once. Each stage
+// of a frame is announced through an atomic counter that idle threads spin
+// on for a while before they sleep; sleeping and waking go through a
+// condition variable, which stays off the path between stages.
 //
 // Run() hands out task numbers 0..count-1 to the calling thread and the
 // workers until all are done; each task also gets the number of the thread
@@ -9,7 +11,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -37,6 +41,10 @@ private:
     void Dispatch(uint32_t count, Call call, void* context);
     void RunTasks(int thread);
     void WorkerLoop(int thread);
+    // Waits until `value` is no longer `seen`: spinning first, then asleep
+    // until `changed` is announced.
+    void AwaitChange(const std::atomic<uint32_t>& value, uint32_t seen, std::condition_variable& changed);
+    void Announce(std::condition_variable& changed);
 
     std::vector<std::thread> workers_;
     Call call_ = nullptr;
@@ -46,6 +54,8 @@ private:
     alignas(64) std::atomic<uint32_t> generation_{0};
     alignas(64) std::atomic<uint32_t> busy_{0};
     std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable started_, finished_;
 };
 
 // The thread count the environment asks for: RT3D_THREADS when it is set to
