@@ -122,20 +122,28 @@ std::array<float, 3> UnitFloats(std::array<float, 3> v) {
     return {v[0] / length, v[1] / length, v[2] / length};
 }
 
+// Whether a shader or program built; if not, its log goes into `error`
+// after `failure`. Shaders and programs answer through queries of one shape.
+bool Built(GLuint object, GLenum status, void (*query)(GLuint, GLenum, GLint*),
+           void (*log)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failure, std::string& error) {
+    GLint ok = GL_FALSE;
+    query(object, status, &ok);
+    if (ok == GL_TRUE) return true;
+    char text[1024] = {};
+    log(object, sizeof text, nullptr, text);
+    error = std::string(failure) + text;
+    return false;
+}
+
 GLuint CompiledShader(GLenum kind, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
+    if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader does not compile: ", error)) {
+        return shader;
     }
-    return shader;
+    glDeleteShader(shader);
+    return 0;
 }
 
 GLuint LinkedProgram(std::string& error) {
@@ -153,16 +161,11 @@ GLuint LinkedProgram(std::string& error) {
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("shaders do not link: ") + log;
-        glDeleteProgram(program);
-        return 0;
+    if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shaders do not link: ", error)) {
+        return program;
     }
-    return program;
+    glDeleteProgram(program);
+    return 0;
 }
 
 template <class Value>
