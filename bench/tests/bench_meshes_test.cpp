@@ -1,5 +1,6 @@
 #include "bench/bench_meshes.h"
 #include "bench/tests/view_projection.h"
+#include "tests/support/failing_alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,20 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
     EXPECT_NEAR(std::exp(10.0 * material.shininess2), kBenchMaterial.exponent, 1e-9);
     EXPECT_EQ(scene->lights, nullptr);  // the runtime lights it with its own
     FreeScene(scene);
+}
+
+// Memory running out at any allocation leaves no scene and nothing held
+// (this test runs under the leak checker).
+TEST(BenchScene, RunningOutOfMemoryAnywhereGivesNoSceneAndKeepsNothing) {
+    const BenchMesh mesh = MakeBenchMesh(24);
+    const std::size_t sites = failing_alloc::ForEachFailurePoint([&](bool failing) {
+        Scene* scene = MakeBenchScene(mesh);
+        EXPECT_EQ(scene == nullptr, failing);
+        FreeScene(scene);
+    });
+    // The scene, its material, its mesh with two arrays and the face array,
+    // and each face's two index arrays.
+    EXPECT_EQ(sites, 6u + 2u * 24u);
 }
 
 }  // namespace
