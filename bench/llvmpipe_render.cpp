@@ -28,7 +28,11 @@ constexpr std::array<float, 3> kKeyColour = {0.90f, 0.90f, 0.90f};
 constexpr std::array<float, 3> kFillDirection = {0.70f, -0.30f, 0.65f};
 constexpr std::array<float, 3> kFillColour = {0.35f, 0.35f, 0.40f};
 
-constexpr int kFramesPerCase = 5;
+// Frames per median: enough for about a second of drawing, since other work
+// on the machine comes and goes, but never fewer than 5 nor more than 25.
+constexpr int kFewestFrames = 5;
+constexpr int kMostFrames = 25;
+constexpr double kMillisecondsPerCase = 1000.0;
 
 // glibc keeps freed memory instead of giving it back and asking for it
 // again every frame: llvmpipe's scene bins are freed and remade per frame.
@@ -343,14 +347,19 @@ int LlvmpipeChildMain(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> image;
-    renderer->DrawFrame(int(bands), &image);
+    const double firstFrame = renderer->DrawFrame(int(bands), &image);
+    if (firstFrame < 0.0) {
+        std::fprintf(stderr, "llvmpipe: the context took no buffer of %ld rows\n", (height + bands - 1) / bands);
+        return 1;
+    }
     const PictureSpread spread = SpreadOf(image, int(width), int(height));
     if (spread.coverage < 0.1 || std::fabs(spread.centreX - 0.5) > 0.1 || std::fabs(spread.centreY - 0.5) > 0.1) {
         std::fprintf(stderr, "llvmpipe: the picture is missing or off centre (%.3f covered, centre %.3f %.3f)\n",
                      spread.coverage, spread.centreX, spread.centreY);
         return 1;
     }
-    std::printf("%.3f\n", renderer->MedianFrameMilliseconds(int(bands), kFramesPerCase));
+    const int frames = std::clamp(int(kMillisecondsPerCase / std::max(firstFrame, 1.0)), kFewestFrames, kMostFrames);
+    std::printf("%.3f\n", renderer->MedianFrameMilliseconds(int(bands), frames));
     return 0;
 }
 

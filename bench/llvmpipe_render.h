@@ -61,8 +61,8 @@ inline constexpr char kLlvmpipeChildFlag[] = "--llvmpipe";
 
 // Runs one configuration in this process: arguments TRIANGLES WIDTH HEIGHT
 // BANDS (after the flag). Draws a first frame and checks that its picture
-// is there and roughly centred, then prints the median frame time in
-// milliseconds on stdout. Answers the process's exit status: 0, or 1 with
+// is there and roughly centred, then prints the median time of 5 to 25
+// more frames (about a second's worth) in milliseconds on stdout. Answers the process's exit status: 0, or 1 with
 // the reason on stderr.
 int LlvmpipeChildMain(int argc, char** argv);
 
