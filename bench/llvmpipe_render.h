@@ -37,8 +37,8 @@ public:
     LlvmpipeRenderer(const LlvmpipeRenderer&) = delete;
     LlvmpipeRenderer& operator=(const LlvmpipeRenderer&) = delete;
 
-    // One frame in `bands` horizontal bands of equal height (the last may be
-    // shorter), as a host that takes the image band by band drives it: per
+    // One frame in horizontal bands of height / `bands` rows, rounded up (the
+    // last band may be shorter), as a host that takes the image band by band drives it: per
     // band the viewport is moved so that the band's rows of the whole image
     // fall into a band-sized buffer, which is cleared, drawn with the whole
     // mesh and finished before the next. Answers the frame's milliseconds,
