@@ -100,6 +100,14 @@ void FrameBins::Build(const PreparedScene& scene, const View& view, int width, i
     valid_ = true;
 }
 
+std::size_t FrameBins::DataBytes() const {
+    std::size_t bytes = screen_.capacity() * sizeof(ScreenVertex);
+    for (const BinChunk& c : chunks_)
+        bytes += (c.head.capacity() + c.tail.capacity()) * 4 + c.blocks.capacity() * sizeof(BinBlock) +
+                 c.clipped.capacity() * sizeof(ClippedTriangle);
+    return bytes;
+}
+
 void FrameBins::Transform(const PreparedScene& scene, WorkerPool& pool) {
     const auto count = static_cast<uint32_t>(scene.vertices.size());
     screen_.resize(count);

@@ -83,6 +83,8 @@ public:
     void Invalidate() { valid_ = false; }
     void SetGeneration(uint64_t generation) { generation_ = generation; }
 
+    std::size_t DataBytes() const;
+
     int TilesX() const { return tilesX_; }
     int TilesY() const { return tilesY_; }
     int ChunkCount() const { return static_cast<int>(chunkUsed_); }

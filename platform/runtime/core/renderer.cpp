@@ -13,6 +13,13 @@ void Renderer::SetScene(PreparedScene scene) {
     bins_.Invalidate();
 }
 
+std::size_t Renderer::DataBytes() const {
+    std::size_t bytes = scene_.vertices.capacity() * sizeof(RenderVertex) + scene_.indices.capacity() * 4 +
+                        scene_.materialOf.capacity() * 2 + scene_.materials.capacity() * sizeof(PreparedMaterial);
+    for (const Texture& t : textures_) bytes += t.rgba.capacity();
+    return bytes + bins_.DataBytes();
+}
+
 void Renderer::Draw(const View& view, int width, int height, const ShadingSettings& settings,
                     const BandTarget& target) {
     if (pool_ == nullptr) {

@@ -35,6 +35,13 @@ public:
     // Decoded maps, which the scene's materials name by index.
     std::vector<Texture>& Textures() { return textures_; }
 
+    // The next Draw starts a new image: its geometry is transformed and
+    // binned again even if nothing about it changed.
+    void NewImage() { bins_.Invalidate(); }
+
+    // Bytes the renderer holds for the scene and the image being drawn.
+    std::size_t DataBytes() const;
+
     // Draws the band of an image of width x height.
     void Draw(const View& view, int width, int height, const ShadingSettings& settings, const BandTarget& target);
 

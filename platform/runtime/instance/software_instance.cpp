@@ -210,7 +210,10 @@ void SoftwareInstance::SetProperty(int32_t property, const void* value) {
     switch (property) {
         case kPropertyAmbientLevels: std::memcpy(levels_, value, sizeof levels_); break;
         case kPropertyLightingMode: std::memcpy(&lightingMode_, value, sizeof lightingMode_); break;
-        case kPropertyCamera: std::memcpy(&camera_, value, sizeof camera_); break;
+        case kPropertyCamera:
+            std::memcpy(&camera_, value, sizeof camera_);
+            renderer_.NewImage();
+            break;
         case kPropertyProgressive: std::memcpy(&draft_, value, sizeof draft_); break;
         case kPropertyBandValue: std::memcpy(&exposureStops_, value, sizeof exposureStops_); break;
         default: break;

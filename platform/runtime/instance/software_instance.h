@@ -15,7 +15,8 @@
 //      default lights (1 the key light, 2 or more key and fill). The plug-in
 //      sets 1, then -2. Starts at 2.
 //   10 CameraRecord: the camera drawn with (see core/camera.h). The first
-//      one after ReadScene frames the scene.
+//      one after ReadScene frames the scene. Setting it starts a new image;
+//      the bands of one image share their transformed and binned triangles.
 //   19 8 bits, draft: nonzero draws without maps and highlights. The
 //      plug-in sets 0 before each band.
 //   34 double, exposure in stops: the colour is multiplied by 2^value
@@ -63,6 +64,9 @@ public:
     void GetProperty(int32_t property, void* value, int32_t options) override;
     void SetProperty(int32_t property, const void* value) override;
     void CommitDevice() override;
+
+    // Bytes held for the scene and the image being drawn, for the benchmark.
+    std::size_t DataBytes() const { return renderer_.DataBytes(); }
 
 private:
     void Draw(const RenderTarget& target);
