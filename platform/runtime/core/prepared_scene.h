@@ -22,6 +22,8 @@ static_assert(sizeof(RenderVertex) == 32);
 struct PreparedMaterial {
     F3 ambient, diffuse, specular, emissive;
     float exponent = 32.0f;  // Blinn-Phong exponent
+    // Below this cosine the highlight is under 1/1024 and is left out.
+    float highlightFloor = 0.8050f;
     bool twoSided = true;
     std::u16string diffuseMap;  // resolved path, empty for none
     float uScale = 1, vScale = 1, uOffset = 0, vOffset = 0;

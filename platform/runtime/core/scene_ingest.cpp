@@ -68,6 +68,8 @@ std::u16string Widen(const char* name, std::size_t length) {
     return utf8;
 }
 
+float HighlightFloor(float exponent) { return static_cast<float>(std::pow(1.0 / 1024, 1.0 / exponent)); }
+
 PreparedMaterial Prepare(const Material& m, const std::u16string& folder) {
     PreparedMaterial p;
     p.ambient = Colour(m.ambient);
@@ -77,6 +79,7 @@ PreparedMaterial Prepare(const Material& m, const std::u16string& folder) {
     // The MTL reader keeps ln(Ns) / 10.
     const double exponent = std::exp(10.0 * m.shininess2);
     p.exponent = std::isfinite(m.shininess2) ? static_cast<float>(std::clamp(exponent, 1.0, 65536.0)) : 32.0f;
+    p.highlightFloor = HighlightFloor(p.exponent);
     p.twoSided = m.twoSided != 0;
     const TextureMap& map = m.maps[kMapDiffuse];
     const auto* end = static_cast<const char*>(std::memchr(map.fileName, 0, sizeof map.fileName));
@@ -95,6 +98,7 @@ PreparedMaterial DefaultMaterial() {
     p.diffuse = {0.75f, 0.75f, 0.75f};
     p.specular = {0.25f, 0.25f, 0.25f};
     p.exponent = 32.0f;
+    p.highlightFloor = HighlightFloor(p.exponent);
     p.twoSided = true;
     return p;
 }

@@ -23,7 +23,7 @@ void AddLight(const FrameLighting& frame, const PreparedMaterial& m, F3 base, F3
     F3 term = base * diffuse;
     if (!frame.draft && frame.specular > 0) {
         const float facing = Dot(n, NormalizeOr(towards + toViewer, n));
-        if (facing > 0) term = term + m.specular * (frame.specular * std::pow(facing, m.exponent));
+        if (facing > m.highlightFloor) term = term + m.specular * (frame.specular * std::pow(facing, m.exponent));
     }
     sum = sum + term * color;
 }

@@ -120,33 +120,64 @@ void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
     }
 }
 
-struct Attributes {
+// What shading a triangle's pixels needs, set up once for a run of its
+// pixels: screen-space weights as planes over pixel positions relative to
+// its first corner, already scaled by each corner's 1/w for perspective.
+struct TriangleShading {
+    uint32_t entry = kNoTriangle;
+    float x0 = 0, y0 = 0;
+    float perX[3] = {}, perY[3] = {}, constant[3] = {};
+    float area = 0;     // twice the screen area in pixels, of the sign the weights have
+    bool back = false;  // seen from behind: clockwise on the screen
     F3 normal[3];
-    float u[3], v[3];
-    uint16_t material;
+    float u[3] = {}, v[3] = {};
+    const PreparedMaterial* material = nullptr;
+    const Texture* map = nullptr;
 };
 
-Attributes AttributesOf(const TileInputs& in, uint32_t entry) {
-    Attributes at;
+void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
+    t.entry = entry;
+    const Corners c = CornersOf(in, entry);
+    uint16_t material;
     if ((entry & kClippedEntry) != 0) {
-        const ClippedTriangle& t = in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
+        const ClippedTriangle& clipped =
+            in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
         for (int k = 0; k < 3; ++k) {
-            at.normal[k] = t.normal[k];
-            at.u[k] = t.u[k];
-            at.v[k] = t.v[k];
+            t.normal[k] = clipped.normal[k];
+            t.u[k] = clipped.u[k];
+            t.v[k] = clipped.v[k];
         }
-        at.material = t.material;
-        return at;
+        material = clipped.material;
+    } else {
+        const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+        for (int k = 0; k < 3; ++k) {
+            const RenderVertex& v = in.scene.vertices[index[k]];
+            t.normal[k] = v.normal;
+            t.u[k] = v.u;
+            t.v[k] = v.v;
+        }
+        material = in.scene.materialOf[entry];
     }
-    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    t.material = &in.scene.materials[material];
+    t.map = t.material->texture >= 0 ? &in.textures[static_cast<std::size_t>(t.material->texture)] : nullptr;
+
+    t.x0 = static_cast<float>(c.s[0].x) * kFixedToPixels;
+    t.y0 = static_cast<float>(c.s[0].y) * kFixedToPixels;
+    const float x1 = static_cast<float>(c.s[1].x) * kFixedToPixels - t.x0;
+    const float y1 = static_cast<float>(c.s[1].y) * kFixedToPixels - t.y0;
+    const float x2 = static_cast<float>(c.s[2].x) * kFixedToPixels - t.x0;
+    const float y2 = static_cast<float>(c.s[2].y) * kFixedToPixels - t.y0;
+    // Corner k's weight is the area of the pixel and the other two corners.
+    const float perX[3] = {y1 - y2, y2, -y1}, perY[3] = {x2 - x1, -x2, x1}, constant[3] = {x1 * y2 - x2 * y1, 0, 0};
     for (int k = 0; k < 3; ++k) {
-        const RenderVertex& v = in.scene.vertices[index[k]];
-        at.normal[k] = v.normal;
-        at.u[k] = v.u;
-        at.v[k] = v.v;
+        t.perX[k] = perX[k] * c.s[k].invW;
+        t.perY[k] = perY[k] * c.s[k].invW;
+        t.constant[k] = constant[k] * c.s[k].invW;
     }
-    at.material = in.scene.materialOf[entry];
-    return at;
+    t.area = constant[0];
+    const int64_t area = static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
+                         static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x);
+    t.back = area > 0;
 }
 
 uint8_t ToByte(float value) {
@@ -155,40 +186,30 @@ uint8_t ToByte(float value) {
     return static_cast<uint8_t>(value * 255.0f + 0.5f);
 }
 
-void ShadePixel(const TileInputs& in, uint32_t entry, int px, int py, uint8_t* out) {
-    const Corners c = CornersOf(in, entry);
-    const Attributes at = AttributesOf(in, entry);
+void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, uint8_t* out) {
     const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
-    float sx[3], sy[3];
-    for (int k = 0; k < 3; ++k) {
-        sx[k] = static_cast<float>(c.s[k].x) * kFixedToPixels - x;
-        sy[k] = static_cast<float>(c.s[k].y) * kFixedToPixels - y;
-    }
-    // Screen-space weights, corrected for perspective through 1/w.
-    float w[3] = {(sx[1] * sy[2] - sx[2] * sy[1]) * c.s[0].invW, (sx[2] * sy[0] - sx[0] * sy[2]) * c.s[1].invW,
-                  (sx[0] * sy[1] - sx[1] * sy[0]) * c.s[2].invW};
+    const float rx = x - t.x0, ry = y - t.y0;
+    float w[3];
+    for (int k = 0; k < 3; ++k) w[k] = t.perX[k] * rx + t.perY[k] * ry + t.constant[k];
     const float sum = w[0] + w[1] + w[2];
     if (sum != 0 && std::isfinite(sum)) {
-        for (float& k : w) k /= sum;
+        const float scale = 1.0f / sum;
+        for (float& k : w) k *= scale;
     } else {
         w[0] = w[1] = w[2] = 1.0f / 3;
     }
     const View& view = in.lighting.view;
-    F3 normal = NormalizeOr(at.normal[0] * w[0] + at.normal[1] * w[1] + at.normal[2] * w[2], view.back);
-    // Seen from behind (clockwise on the screen): the other side's normal.
-    const int64_t area = static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
-                         static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x);
-    if (area > 0) normal = -normal;
-    const float u = at.u[0] * w[0] + at.u[1] * w[1] + at.u[2] * w[2];
-    const float v = at.v[0] * w[0] + at.v[1] * w[1] + at.v[2] * w[2];
+    F3 normal = NormalizeOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
+    if (t.back) normal = -normal;
+    const float u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
+    const float v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
 
-    // The ray through the pixel, one unit long along the view.
+    // The ray through the pixel, one unit long along the view, and the
+    // distance along the view (the weights' sum over the area is 1/w).
     const F3 ray = -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
-    const float invW = c.s[0].invW * w[0] + c.s[1].invW * w[1] + c.s[2].invW * w[2];
-    const F3 point = view.position + ray * (invW > 0 ? 1.0f / invW : 0.0f);
-    const PreparedMaterial& m = in.scene.materials[at.material];
-    const Texture* map = m.texture >= 0 ? &in.textures[static_cast<std::size_t>(m.texture)] : nullptr;
-    const F3 colour = ShadePoint(in.lighting, m, map, normal, NormalizeOr(-ray, view.back), point, u, v);
+    const float distance = sum != 0 ? t.area / sum : 0.0f;
+    const F3 point = view.position + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
+    const F3 colour = ShadePoint(in.lighting, *t.material, t.map, normal, NormalizeOr(-ray, view.back), point, u, v);
     out[0] = ToByte(colour.z);
     out[1] = ToByte(colour.y);
     out[2] = ToByte(colour.x);
@@ -218,6 +239,9 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
         }
     }
 
+    // Neighbouring pixels mostly show the same triangle: its set-up is
+    // kept while they do.
+    TriangleShading shading;
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
         for (int px = region.x0; px < region.x1; ++px) {
@@ -225,9 +249,10 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
             uint8_t* pixel = row + 4 * (px - region.x0);
             if (entry == kNoTriangle) {
                 pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-            } else {
-                ShadePixel(in, entry, px, py, pixel);
+                continue;
             }
+            if (entry != shading.entry) SetUpShading(in, entry, shading);
+            ShadePixel(in, shading, px, py, pixel);
         }
     }
 }
