@@ -10,10 +10,12 @@
 namespace rt3d {
 namespace {
 
-// Spins this long before sleeping: stages of one frame follow each other
-// within microseconds, and waking a sleeping thread costs far more.
+// Spins this long before sleeping: stages of one frame and the bands of one
+// image follow each other within microseconds, and waking a sleeping thread
+// costs far more.
 constexpr int kSpins = 20000;
 constexpr int kMaxThreads = 64;
+constexpr uint32_t kClosed = 0xFFFFFFFFu;
 
 void Pause() {
 #if defined(__SSE2__)
@@ -23,24 +25,13 @@ void Pause() {
 #endif
 }
 
+uint32_t JobOf(uint64_t state) { return static_cast<uint32_t>(state >> 32); }
+uint32_t TaskOf(uint64_t state) { return static_cast<uint32_t>(state); }
+
 }  // namespace
 
-void WorkerPool::AwaitChange(const std::atomic<uint32_t>& value, uint32_t seen, std::condition_variable& changed) {
-    for (int i = 0; i < kSpins; ++i) {
-        if (value.load(std::memory_order_acquire) != seen) return;
-        Pause();
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != seen; });
-}
-
-void WorkerPool::Announce(std::condition_variable& changed) {
-    // Taking the lock orders this against a sleeper's last look at the value.
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    changed.notify_all();
-}
-
 WorkerPool::WorkerPool(int threads) {
+    state_.store(kClosed);
     const int extra = std::clamp(threads, 1, kMaxThreads) - 1;
     workers_.reserve(static_cast<std::size_t>(extra));
     for (int t = 1; t <= extra; ++t) workers_.emplace_back([this, t] { WorkerLoop(t); });
@@ -48,16 +39,30 @@ WorkerPool::WorkerPool(int threads) {
 
 WorkerPool::~WorkerPool() {
     stopping_.store(true, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
+    state_.fetch_add(uint64_t{1} << 32, std::memory_order_acq_rel);
     Announce(started_);
     for (auto& w : workers_) w.join();
 }
 
-void WorkerPool::RunTasks(int thread) {
+void WorkerPool::Announce(std::condition_variable& changed) {
+    // Taking the lock orders this against a sleeper's last look.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    changed.notify_all();
+}
+
+void WorkerPool::RunTasks(uint64_t state, int thread) {
     for (;;) {
-        const uint32_t index = next_.fetch_add(1, std::memory_order_relaxed);
-        if (index >= count_) return;
-        call_(context_, index, thread);
+        // A claim succeeds only while the job it read is still open, so the
+        // job's call and context, read after it, are that job's.
+        const uint32_t count = count_.load(std::memory_order_acquire);
+        if (TaskOf(state) >= count) return;
+        if (!state_.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (TaskOf(state) == kClosed) return;
+            continue;
+        }
+        call_.load(std::memory_order_acquire)(context_.load(std::memory_order_acquire), TaskOf(state), thread);
+        if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) Announce(done_);
+        ++state;
     }
 }
 
@@ -67,26 +72,40 @@ void WorkerPool::Dispatch(uint32_t count, Call call, void* context) {
         for (uint32_t i = 0; i < count; ++i) call(context, i, 0);
         return;
     }
-    call_ = call;
-    context_ = context;
-    count_ = count;
-    next_.store(0, std::memory_order_relaxed);
-    busy_.store(static_cast<uint32_t>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    // The previous job is closed: no claim on it can succeed any more.
+    const uint32_t job = JobOf(state_.load(std::memory_order_acquire)) + 1;
+    call_.store(call, std::memory_order_relaxed);
+    context_.store(context, std::memory_order_relaxed);
+    count_.store(count, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    const uint64_t open = static_cast<uint64_t>(job) << 32;
+    state_.store(open, std::memory_order_release);
     Announce(started_);
-    RunTasks(0);
-    for (uint32_t left = busy_.load(std::memory_order_acquire); left != 0; left = busy_.load(std::memory_order_acquire))
-        AwaitChange(busy_, left, finished_);
+    RunTasks(open, 0);
+    for (int i = 0; i < kSpins && finished_.load(std::memory_order_acquire) != count; ++i) Pause();
+    if (finished_.load(std::memory_order_acquire) != count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
+    }
+    state_.store((static_cast<uint64_t>(job) << 32) | kClosed, std::memory_order_release);
 }
 
 void WorkerPool::WorkerLoop(int thread) {
-    uint32_t seen = 0;
+    uint32_t seenJob = 0;
     for (;;) {
-        AwaitChange(generation_, seen, started_);
-        seen = generation_.load(std::memory_order_acquire);
+        uint64_t state = state_.load(std::memory_order_acquire);
+        for (int i = 0; i < kSpins && JobOf(state) == seenJob; ++i) {
+            Pause();
+            state = state_.load(std::memory_order_acquire);
+        }
+        if (JobOf(state) == seenJob) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            started_.wait(lock, [&] { return JobOf(state_.load(std::memory_order_acquire)) != seenJob; });
+            state = state_.load(std::memory_order_acquire);
+        }
         if (stopping_.load(std::memory_order_acquire)) return;
-        RunTasks(thread);
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) Announce(finished_);
+        seenJob = JobOf(state);
+        RunTasks(state, thread);
     }
 }
 

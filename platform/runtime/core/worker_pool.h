@@ -1,13 +1,16 @@
 // A pool of drawing threads that lives as long as its renderer: creating a
-// thread costs about 1.5 ms under Wine, so threads are made once. Each stage
-// of a frame is announced through an atomic counter that idle threads spin
-// on for a while before they sleep; sleeping and waking go through a
-// condition variable, which stays off the path between stages.
+// thread costs about 1.5 ms under Wine, so threads are made once.
 //
 // Run() hands out task numbers 0..count-1 to the calling thread and the
 // workers until all are done; each task also gets the number of the thread
 // running it (0 is the caller), for per-thread scratch space. A pool of 0 or
 // 1 threads runs everything inline on the caller.
+//
+// A job is announced through one atomic word (job number and next task);
+// idle workers spin on it for a while before they sleep on a condition
+// variable. Run() returns once every task has finished, without waiting
+// for workers that took none: on a busy machine a worker may not be
+// scheduled for a while, and a stage must not wait for it.
 #pragma once
 
 #include <atomic>
@@ -39,23 +42,23 @@ public:
 private:
     using Call = void (*)(void* context, uint32_t index, int thread);
     void Dispatch(uint32_t count, Call call, void* context);
-    void RunTasks(int thread);
+    // Runs tasks of the job announced in `state` until none is left.
+    void RunTasks(uint64_t state, int thread);
     void WorkerLoop(int thread);
-    // Waits until `value` is no longer `seen`: spinning first, then asleep
-    // until `changed` is announced.
-    void AwaitChange(const std::atomic<uint32_t>& value, uint32_t seen, std::condition_variable& changed);
     void Announce(std::condition_variable& changed);
 
     std::vector<std::thread> workers_;
-    Call call_ = nullptr;
-    void* context_ = nullptr;
-    uint32_t count_ = 0;
-    alignas(64) std::atomic<uint32_t> next_{0};
-    alignas(64) std::atomic<uint32_t> generation_{0};
-    alignas(64) std::atomic<uint32_t> busy_{0};
+    // The current job; written only while `state_` admits no claim.
+    std::atomic<Call> call_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    std::atomic<uint32_t> count_{0};
+    // Job number in the high half, next task in the low half; a low half of
+    // kClosed admits no claim.
+    alignas(64) std::atomic<uint64_t> state_{0};
+    alignas(64) std::atomic<uint32_t> finished_{0};
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable started_, finished_;
+    std::condition_variable started_, done_;
 };
 
 // The thread count the environment asks for: RT3D_THREADS when it is set to
