@@ -116,13 +116,13 @@ int64_t SceneDataBytes(const Scene& scene) {
 
 // The service entries the writer and reader reach the handle through, timed.
 Clock::duration toHandleTime{}, fromHandleTime{};
-ServiceStatus OBJFMT_HOSTCALL TimedToHandle(DescriptorRef descriptor, DescriptorHandle* handle) {
+ServiceStatus HOSTCALL TimedToHandle(DescriptorRef descriptor, HostHandle* handle) {
     const auto start = Clock::now();
     const ServiceStatus status = standin::DescriptorServiceTable().toHandle(descriptor, handle);
     toHandleTime += Clock::now() - start;
     return status;
 }
-ServiceStatus OBJFMT_HOSTCALL TimedFromHandle(DescriptorHandle handle, DescriptorRef* descriptor) {
+ServiceStatus HOSTCALL TimedFromHandle(HostHandle handle, DescriptorRef* descriptor) {
     const auto start = Clock::now();
     const ServiceStatus status = standin::DescriptorServiceTable().fromHandle(handle, descriptor);
     fromHandleTime += Clock::now() - start;
@@ -209,7 +209,7 @@ int main() {
         if (scene == nullptr) scene = GridScene();
         toHandleTime = fromHandleTime = {};
         const auto writeStart = Clock::now();
-        DescriptorHandle handle = nullptr;
+        HostHandle handle = nullptr;
         if (WriteSceneDescriptor(&descriptors, &lists, scene, &handle) == 0) {
             std::printf("descriptor: the writer made no handle\n");
             return 1;
@@ -227,8 +227,8 @@ int main() {
         toHandleBest = std::min(toHandleBest, toHandleTime);
         fromHandleBest = std::min(fromHandleBest, fromHandleTime);
         if (run == 0) peak = PeakResidentBytes() - residentBefore;
-        handleBytes = standin::HandleSize(reinterpret_cast<standin::HostHandle>(handle));
-        standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(handle));
+        handleBytes = standin::HandleSize(reinterpret_cast<HostHandle>(handle));
+        standin::DisposeHandle(reinterpret_cast<HostHandle>(handle));
         FreeScene(back);
     }
 

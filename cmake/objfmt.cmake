@@ -21,22 +21,23 @@ function(objfmt_test name)
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# objfmt_plugin_module(NAME DEPENDS ...)
-# A plug-in module as the host loads it: the module's entry and ENTRYPOINT1
-# over the given libraries, linked against PLUGIN.dll's import library. Tests
-# build a second module with other collaborators behind the same entry.
+# objfmt_plugin_module(NAME SOURCES ... DEPENDS ...)
+# A plug-in module as the host loads it: the sources that define its exports
+# (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
+# given libraries, exporting ENTRYPOINT1 by name.
 function(objfmt_plugin_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/host/module_exports.cpp ${PROJECT_SOURCE_DIR}/host/objformat.def)
-  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} plugin_support)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/entry/objformat.def)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()
 
 # objfmt_fuzz(NAME SOURCES ... [DEPENDS ...] [SEEDS generator | SEED_DIR dir] [RUNS n])
 # A libFuzzer target and its smoke run as a test: RUNS inputs (default
-# 20000), starting from the seeds that the SEEDS program writes into a
-# folder of its own before the run, or from the files under SEED_DIR, read
-# in place.
+# 20000), starting from the seeds that the SEEDS program writes into the
+# run's own temporary folder, or from the files under SEED_DIR, read in
+# place.
 function(objfmt_fuzz name)
   cmake_parse_arguments(ARG "" "SEEDS;SEED_DIR;RUNS" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_RUNS)
@@ -46,14 +47,12 @@ function(objfmt_fuzz name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  set(seeds "")
   if(ARG_SEEDS)
-    add_test(NAME ${name}.seeds COMMAND $<TARGET_FILE:${ARG_SEEDS}> ${corpus})
-  else()
-    add_test(NAME ${name}.seeds COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+    set(seeds -DSEEDS=$<TARGET_FILE:${ARG_SEEDS}>)
   endif()
-  set_tests_properties(${name}.seeds PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
   add_test(NAME ${name}.smoke
-    COMMAND $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 -max_len=65536 ${corpus} ${ARG_SEED_DIR})
-  set_tests_properties(${name}.smoke PROPERTIES FIXTURES_REQUIRED ${name}_corpus LABELS fuzz)
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DRUNS=${ARG_RUNS} ${seeds} -DSEED_DIR=${ARG_SEED_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/fuzz_smoke.cmake)
+  set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz)
 endfunction()

@@ -3,6 +3,6 @@
 // the size dialog counts as not confirmed.
 #include "dialogs/dialogs.h"
 
-bool RunSizeDialog(PluginGlobals&) { return false; }
+bool RunSizeDialog(SizeDialogValues&) { return false; }
 
 void ShowAboutBox(void*) {}

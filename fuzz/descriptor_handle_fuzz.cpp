@@ -86,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size != 0) std::memcpy(*handle, data, size);
 
     DescriptorRef root = 0;
-    ds.fromHandle(reinterpret_cast<DescriptorHandle>(handle), &root);
+    ds.fromHandle(reinterpret_cast<HostHandle>(handle), &root);
     DisposeHandle(handle);
     if (root != 0) {
         WalkDescriptor(root);
         DescriptorJson(root, true);
         SummariseDescriptor(root);
-        DescriptorHandle again = nullptr;
+        HostHandle again = nullptr;
         ds.toHandle(root, &again);
         Require(again != nullptr, "a tree read from a handle packs into none");
         const auto packed = reinterpret_cast<HostHandle>(again);

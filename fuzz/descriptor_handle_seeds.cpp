@@ -127,11 +127,11 @@ DescriptorRef SceneShaped() {
 }
 
 bool Write(const std::filesystem::path& folder, const char* name, DescriptorRef tree) {
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     ds.toHandle(tree, &handle);
     ds.disposeDescriptor(tree);
     if (handle == nullptr) return false;
-    const auto held = reinterpret_cast<standin::HostHandle>(handle);
+    const auto held = reinterpret_cast<HostHandle>(handle);
     std::ofstream file(folder / name, std::ios::binary);
     file.write(static_cast<const char*>(*held), standin::HandleSize(held));
     standin::DisposeHandle(held);

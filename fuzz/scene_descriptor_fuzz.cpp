@@ -22,13 +22,13 @@ void* AllocBlock(std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     standin::ResetDescriptorServices();
-    const standin::HostHandle handle = standin::NewHandle(static_cast<int32_t>(size));
+    const HostHandle handle = standin::NewHandle(static_cast<int32_t>(size));
     if (handle == nullptr) return 0;
     if (size > 0) std::memcpy(*handle, data, size);
 
     Scene* scene = nullptr;
     if (ReadSceneDescriptor(&standin::DescriptorServiceTable(), &standin::ListServiceTable(),
-                            reinterpret_cast<DescriptorHandle>(handle), &scene) != 0) {
+                            reinterpret_cast<HostHandle>(handle), &scene) != 0) {
         FreeScene(scene);
     }
     standin::DisposeHandle(handle);

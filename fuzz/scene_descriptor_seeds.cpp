@@ -13,11 +13,11 @@
 namespace {
 
 bool WriteSeed(const std::string& path, const Scene* scene) {
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     if (WriteSceneDescriptor(&standin::DescriptorServiceTable(), &standin::ListServiceTable(), scene, &handle) == 0) {
         return false;
     }
-    const auto held = reinterpret_cast<standin::HostHandle>(handle);
+    const auto held = reinterpret_cast<HostHandle>(handle);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     const auto size = static_cast<std::size_t>(standin::HandleSize(held));
     const bool written = file != nullptr && std::fwrite(*held, 1, size, file) == size;

@@ -10,41 +10,17 @@
 #include "reader/mtl_parser.h"
 #include "reader/number_scan.h"
 #include "reader/scene_building.h"
-#include "scene/alloc_block.h"
+#include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
 namespace {
 
 // The indices of the face being read, gathered before its lists are made,
 // so that each list is allocated once and at its size.
-class CornerLists {
-public:
-    CornerLists() = default;
-    CornerLists(const CornerLists&) = delete;
-    CornerLists& operator=(const CornerLists&) = delete;
-    ~CornerLists() { std::free(block_); }
-
-    // Room for at least `count` corners.
-    bool Reserve(int32_t count) {
-        if (count <= room_) return true;
-        const int32_t room = count < 2 * room_ ? 2 * room_ : count;
-        auto* grown = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t) * static_cast<std::size_t>(room)));
-        if (grown == nullptr) return false;
-        for (int list = 0; list < 3 && room_ > 0; ++list) {
-            std::memcpy(grown + list * room, block_ + list * room_, sizeof(int32_t) * static_cast<std::size_t>(room_));
-        }
-        std::free(block_);
-        block_ = grown;
-        room_ = room;
-        return true;
-    }
-    int32_t* vertex() { return block_; }
-    int32_t* uv() { return block_ + room_; }
-    int32_t* normal() { return block_ + 2 * room_; }
-
-private:
-    int32_t* block_ = nullptr;
-    int32_t room_ = 0;
+struct CornerLists {
+    OwnedArray<int32_t> vertex;
+    OwnedArray<int32_t> uv;
+    OwnedArray<int32_t> normal;
 };
 
 struct OBJParse {
@@ -99,7 +75,7 @@ int32_t StoredIndex(int32_t fileIndex, int32_t count) {
 
 int32_t* CopyIndices(const int32_t* indices, int32_t count) {
     const std::size_t bytes = sizeof(int32_t) * static_cast<std::size_t>(count);
-    auto* list = static_cast<int32_t*>(AllocBlock(bytes));
+    int32_t* list = AllocArray<int32_t>(count);
     if (list != nullptr) {
         if (indices != nullptr) std::memcpy(list, indices, bytes);
         else std::memset(list, 0, bytes);
@@ -115,22 +91,29 @@ void FreeFaceLists(Face& face) {
 }
 
 bool ReadFace(OBJParse& p, Text& line) {
-    int32_t count = 0;
-    for (CornerFields corner; NextCorner(line, corner); ++count) {
-        if (!p.corners.Reserve(count + 1)) return false;
-        p.corners.vertex()[count] = StoredIndex(corner.vertex, p.mesh.vertexCount);
-        p.corners.uv()[count] = StoredIndex(corner.uv, p.mesh.uvCount);
-        p.corners.normal()[count] = StoredIndex(corner.normal, p.mesh.normalCount);
+    GrowableArray<int32_t> vertex = p.corners.vertex.Grow();
+    GrowableArray<int32_t> uv = p.corners.uv.Grow();
+    GrowableArray<int32_t> normal = p.corners.normal.Grow();
+    vertex.Clear();
+    uv.Clear();
+    normal.Clear();
+    for (CornerFields corner; NextCorner(line, corner);) {
+        if (!vertex.Append(StoredIndex(corner.vertex, p.mesh.vertexCount)) ||
+            !uv.Append(StoredIndex(corner.uv, p.mesh.uvCount)) ||
+            !normal.Append(StoredIndex(corner.normal, p.mesh.normalCount))) {
+            return false;
+        }
     }
+    const int32_t count = p.corners.vertex.Count();
     PlanFaceRoom(p);
     Face face{};
     face.cornerCount = count;
-    face.faceKind = 87;
+    face.faceKind = kOBJFaceKind;
     face.faceMode = 1;
     face.materialIndex = p.currentMaterial;
-    face.vertexIndices = CopyIndices(p.corners.vertex(), count);
-    face.uvIndices = CopyIndices(p.corners.uv(), count);
-    face.normalIndices = CopyIndices(p.corners.normal(), count);
+    face.vertexIndices = CopyIndices(p.corners.vertex.Items(), count);
+    face.uvIndices = CopyIndices(p.corners.uv.Items(), count);
+    face.normalIndices = CopyIndices(p.corners.normal.Items(), count);
     face.extraIndices = CopyIndices(nullptr, count);
     if (face.vertexIndices == nullptr || face.uvIndices == nullptr || face.normalIndices == nullptr ||
         face.extraIndices == nullptr || !AppendFace(p.mesh, face, p.faceCapacity)) {
@@ -155,7 +138,7 @@ bool ReadLibrary(OBJParse& p, Text& line) {
     if (!NextWord(name, line)) return true;
     char16_t path[kPathCapacity];
     if (!BuildLibraryPath(p.context.path, name.begin, name.size(), path)) return true;
-    return ParseMTLFile(path, p.context);
+    return ParseMTLFile(p.context, path);
 }
 
 // False only when memory runs out.
@@ -200,7 +183,7 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
         Text line;
         // A line too long for the buffer goes on as lines of its own, which
         // are trimmed here; a whole line comes trimmed.
-        if (!ReadTextLine(reader, line)) {
+        if (ReadTextLine(reader, line) == LinePart::Piece) {
             TrimLeadingSpace(line);
             TrimTrailingSpace(line);
         }
@@ -219,18 +202,3 @@ bool ParseOBJFile(OBJParseContext& context) {
     std::fclose(stream);
     return parsed;
 }
-
-Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
-    if (path == nullptr) return nullptr;
-    auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
-    if (scene == nullptr) return nullptr;
-    InitScene(scene);
-    OBJParseContext context{scene, path, readBlockSize};
-    if (!ParseOBJFile(context)) {
-        FreeScene(scene);
-        return nullptr;
-    }
-    return scene;
-}
-
-Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }

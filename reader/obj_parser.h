@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "reader/obj_reader.h"
 #include "reader/text_scan.h"
 #include "scene/scene.h"
 
@@ -15,10 +14,6 @@ struct OBJParseContext {
     const char16_t* path;  // the OBJ file's, borrowed; libraries are found beside it
     std::size_t readBlockSize = kReadBlockSize;  // bytes per read, for the OBJ file and its libraries
 };
-
-// LoadOBJScene with the number of bytes that each read of the OBJ file and
-// its libraries takes; tests make it small so that lines cross reads.
-Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
 
 // Fills the context's scene from its file; false on failure, when the scene
 // may hold part of the file and is the caller's to release.

@@ -1,78 +1,28 @@
 #include "reader/scene_building.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "reader/text_fit.h"
-#include "scene/alloc_block.h"
+#include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
 namespace {
 
-// Room for `count` entries of `Entry`, or null when the size does not fit
-// the address space.
-template <class Entry>
-Entry* AllocArray(int64_t count) {
-    if (count < 0 || static_cast<uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) {
-        return nullptr;
-    }
-    return static_cast<Entry*>(AllocBlock(static_cast<std::size_t>(count) * sizeof(Entry)));
-}
-
-template <class Entry>
-Entry* AllocZeroedArray(int32_t count) {
-    Entry* array = AllocArray<Entry>(count);
-    if (array != nullptr) std::memset(array, 0, static_cast<std::size_t>(count) * sizeof(Entry));
-    return array;
-}
-
-// Makes room for one more entry: the first array has the capacity's room;
-// a full one doubles, or when that cannot be had grows by 100 entries.
-template <class Entry>
-bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity) {
-    constexpr int64_t kMostEntries = std::numeric_limits<int32_t>::max();
-    if (count >= kMostEntries) return false;
-    if (capacity <= count && count > 0) {
-        int64_t room = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostEntries);
-        Entry* grown = AllocArray<Entry>(room);
-        if (grown == nullptr) {
-            room = std::min(int64_t{count} + 100, kMostEntries);
-            grown = AllocArray<Entry>(room);
-            if (grown == nullptr) return false;
-        }
-        std::memcpy(grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
-        std::free(array);
-        array = grown;
-        capacity = static_cast<int32_t>(room);
-    } else if (count == 0) {
-        if (capacity < 1) capacity = 1;
-        Entry* fresh = AllocArray<Entry>(capacity);
-        if (fresh == nullptr) return false;
-        std::free(array);
-        array = fresh;
-    }
-    return true;
-}
-
-template <class Entry>
-void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity) {
-    if (count == 0 || room <= capacity) return;
-    Entry* grown = AllocArray<Entry>(room);
-    if (grown == nullptr) return;
-    std::memcpy(grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
-    std::free(array);
-    array = grown;
-    capacity = room;
-}
-
+// Makes room for one more entry: the first entry gets the room the caller
+// planned; a full array doubles, or when that cannot be had grows by 100
+// entries.
 template <class Entry>
 bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity) {
-    if (!MakeRoom(array, count, capacity)) return false;
-    array[count++] = entry;
-    return true;
+    GrowableArray<Entry> entries(array, count, capacity);
+    if (entries.HasRoom()) return entries.Append(entry);
+    if (count >= kMostArrayEntries) return false;
+    if (count == 0) return entries.Reserve(std::max(capacity, 1)) && entries.Append(entry);
+    const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostArrayEntries);
+    const int64_t hundredMore = std::min(int64_t{count} + 100, kMostArrayEntries);
+    return (entries.Reserve(doubled) || entries.Reserve(hundredMore)) && entries.Append(entry);
 }
 
 void SetMapSlot(TextureMap& map, double strength) {
@@ -124,7 +74,7 @@ Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t 
         return nullptr;
     }
     mesh->next = nullptr;
-    mesh->meshFlags = 87;
+    mesh->meshFlags = kNewMeshFlags;
     mesh->hidden = 0;
     mesh->castsShadows = 1;
     mesh->hasMaterial = 0;
@@ -151,7 +101,9 @@ bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity) {
     return Append(mesh.faces, mesh.faceCount, face, capacity);
 }
 
-void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { Reserve(mesh.faces, mesh.faceCount, room, capacity); }
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) {
+    if (mesh.faceCount > 0) GrowableArray<Face>(mesh.faces, mesh.faceCount, capacity).Reserve(room);
+}
 
 Material* NewMaterial() {
     auto* m = static_cast<Material*>(AllocZeroed(sizeof(Material)));

@@ -14,6 +14,11 @@
 // The name the OBJ reader gives the material of faces before any "usemtl".
 inline constexpr char kDefaultMaterialName[] = "__GX_K7_3D_Default";
 
+// The kind of every face read from an OBJ file, and the flags every new mesh
+// starts with; both travel in the descriptor as they stand.
+inline constexpr int32_t kOBJFaceKind = 87;
+inline constexpr int32_t kNewMeshFlags = 87;
+
 // A mesh with the fixed initial values and, for each count above 0, an
 // array of that many entries (lineCount sizes the three line arrays).
 Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t uvCount,

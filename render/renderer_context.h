@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/host_calls.h"
+#include "protocol/host_handle.h"
 
 struct Renderer;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 #include "scene/scene.h"
 
 struct DescriptorServices {

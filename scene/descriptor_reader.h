@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 #include "scene/scene.h"
 
 // Answers 1 with a new scene at *scene, owned by the caller (FreeScene);
 // answers 0 with nothing stored when memory ran out or the handle holds no
 // tree. Keys a descriptor lacks leave their fields 0.
 int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                            DescriptorHandle handle, Scene** scene);
+                            HostHandle handle, Scene** scene);
 
 // Fills `track` from its descriptor and gives it `keyCount` keys (cleared
 // where the descriptor has no key object). Answers 1, or 0 when the key

@@ -114,7 +114,7 @@ void WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC 
 }  // namespace
 
 int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                             const Scene* scene, DescriptorHandle* where) {
+                             const Scene* scene, HostHandle* where) {
     if (descriptorService == nullptr || listService == nullptr || scene == nullptr || where == nullptr) return 0;
     const DescriptorServices services{*descriptorService, *listService};
     DescriptorRef top = 0;

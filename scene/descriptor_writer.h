@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 #include "scene/scene.h"
 
 // Stores the handle at *where (owned by the caller from then on) and answers
 // 1; answers 0 when the scene or `where` is missing, when memory ran out or
 // when the services made no handle, with *where left 0.
 int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                             const Scene* scene, DescriptorHandle* where);
+                             const Scene* scene, HostHandle* where);

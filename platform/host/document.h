@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/format_record.h"
+#include "protocol/format_record.h"
 
 namespace standin {
 

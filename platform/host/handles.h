@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-namespace standin {
+#include "protocol/host_handle.h"
 
-using HostHandle = void**;
+namespace standin {
 
 // A zero-filled block of `size` bytes, or null when size is negative or
 // memory runs out.

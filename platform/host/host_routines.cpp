@@ -18,77 +18,77 @@ auto Answer(Fallback fallback, Action action) -> decltype(action(std::declval<Ho
     return action(*session);
 }
 
-uint8_t __cdecl AbortTest() {
+uint8_t HOSTCALL AbortTest() {
     return Answer(1, [&](HostSession& session) { return session.AbortTest(); });
 }
 
-void __cdecl ProgressReport(int32_t done, int32_t total) {
+void HOSTCALL ProgressReport(int32_t done, int32_t total) {
     Answer(0, [&](HostSession& session) { session.ReportProgress(done, total); });
 }
 
-HostHandle __cdecl AllocateHandle(int32_t size) {
+HostHandle HOSTCALL AllocateHandle(int32_t size) {
     return Answer(nullptr, [&](HostSession& session) { return session.AllocateHandle(size); });
 }
 
-int16_t __cdecl CommitArea() {
+int16_t HOSTCALL CommitArea() {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.CommitArea(); });
 }
 
-int16_t __cdecl BufferAllocate(int32_t size, BufferId* id) {
+int16_t HOSTCALL BufferAllocate(int32_t size, BufferId* id) {
     return Answer(hostBadParameter, [&](HostSession& session) {
         return session.buffers().Allocate(size, id, session.options().bufferAllocateStatus);
     });
 }
 
-void* __cdecl BufferLock(BufferId id, uint8_t) {
+void* HOSTCALL BufferLock(BufferId id, uint8_t) {
     return Answer(nullptr, [&](HostSession& session) { return session.buffers().Lock(id); });
 }
 
-void __cdecl BufferUnlock(BufferId id) {
+void HOSTCALL BufferUnlock(BufferId id) {
     Answer(0, [&](HostSession& session) { session.buffers().Unlock(id); });
 }
 
-void __cdecl BufferFree(BufferId id) {
+void HOSTCALL BufferFree(BufferId id) {
     Answer(0, [&](HostSession& session) { session.buffers().Free(id); });
 }
 
-HostHandle __cdecl HandleNew(int32_t size) { return NewHandle(size); }
+HostHandle HOSTCALL HandleNew(int32_t size) { return NewHandle(size); }
 
-void __cdecl HandleDispose(HostHandle handle) { DisposeHandle(handle); }
+void HOSTCALL HandleDispose(HostHandle handle) { DisposeHandle(handle); }
 
-int32_t __cdecl ServiceAcquire(const char* name, int32_t version, const void** service) {
+int32_t HOSTCALL ServiceAcquire(const char* name, int32_t version, const void** service) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Acquire(name, version, service); });
 }
 
-int32_t __cdecl ServiceRelease(const char* name, int32_t version) {
+int32_t HOSTCALL ServiceRelease(const char* name, int32_t version) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Release(name, version); });
 }
 
-void* __cdecl ParamsOpenRead(HostHandle descriptor) {
+void* HOSTCALL ParamsOpenRead(HostHandle descriptor) {
     return Answer(nullptr, [&](HostSession& session) { return session.scriptTokens().OpenRead(descriptor); });
 }
 
-int16_t __cdecl ParamsCloseRead(void* token) {
+int16_t HOSTCALL ParamsCloseRead(void* token) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().CloseRead(token); });
 }
 
-uint8_t __cdecl ParamsNextKey(void* token, uint32_t* key, void*, void*) {
+uint8_t HOSTCALL ParamsNextKey(void* token, uint32_t* key, void*, void*) {
     return Answer(0, [&](HostSession& session) { return session.scriptTokens().NextKey(token, key); });
 }
 
-int16_t __cdecl ParamsGetInteger(void* token, int32_t* value) {
+int16_t HOSTCALL ParamsGetInteger(void* token, int32_t* value) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().GetInteger(token, value); });
 }
 
-void* __cdecl ParamsOpenWrite() {
+void* HOSTCALL ParamsOpenWrite() {
     return Answer(nullptr, [&](HostSession& session) { return session.scriptTokens().OpenWrite(); });
 }
 
-int16_t __cdecl ParamsCloseWrite(void* token, HostHandle* descriptor) {
+int16_t HOSTCALL ParamsCloseWrite(void* token, HostHandle* descriptor) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().CloseWrite(token, descriptor); });
 }
 
-int16_t __cdecl ParamsPutInteger(void* token, uint32_t key, int32_t value) {
+int16_t HOSTCALL ParamsPutInteger(void* token, uint32_t key, int32_t value) {
     return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().PutInteger(token, key, value); });
 }
 

@@ -3,8 +3,8 @@
 // outside a session's Call they do nothing and answer failure.
 #pragma once
 
-#include "platform/host/format_record.h"
-#include "platform/host/script_params.h"
+#include "protocol/format_record.h"
+#include "protocol/script_params.h"
 
 namespace standin {
 

@@ -5,8 +5,10 @@
 #include <iterator>
 
 #include "platform/host/descriptors/descriptor_host.h"
+#include "platform/host/document_file.h"
 #include "platform/host/host_routines.h"
 #include "platform/host/host_status.h"
+#include "platform/host/system_message.h"
 
 namespace standin {
 
@@ -27,8 +29,6 @@ public:
 private:
     HostSession* previous_;
 };
-
-std::string SystemError(const char* what, DWORD error) { return std::string(what) + " (error " + std::to_string(error) + ")"; }
 
 // Relative and Linux paths become full Windows paths, as LoadLibraryExW
 // with LOAD_WITH_ALTERED_SEARCH_PATH wants them.
@@ -82,10 +82,10 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
     // The plug-in's own folder first, so that PLUGIN.dll is found beside it.
     HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
-        *reason = SystemError("cannot load the plug-in", GetLastError());
+        *reason = "cannot load the plug-in: " + SystemMessage(GetLastError());
         return false;
     }
-    auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT1")));
+    auto entry = reinterpret_cast<EntryPointProc>(reinterpret_cast<void*>(GetProcAddress(module, kEntryPointExport)));
     if (entry == nullptr) {
         FreeLibrary(module);
         *reason = "the plug-in exports no ENTRYPOINT1";
@@ -100,11 +100,8 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
 bool HostSession::OpenDocument(const std::wstring& path, std::string* reason) {
     std::wstring full;
     if (!FullPath(path, &full, reason)) return false;
-    HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *reason = SystemError("cannot open it", GetLastError());
-        return false;
-    }
+    HANDLE file = OpenDocumentFile(full, reason);
+    if (file == INVALID_HANDLE_VALUE) return false;
     // fileRef is 16 bits wide: a handle value beyond that cannot be passed.
     if (reinterpret_cast<uintptr_t>(file) > 0xFFFF) {
         CloseHandle(file);
@@ -125,7 +122,7 @@ int16_t HostSession::Call(int16_t selector, int16_t initialStatus) {
         observed_.faults.push_back("call of selector " + std::to_string(selector) + " with no plug-in loaded");
         return hostBadParameter;
     }
-    void* record = selector == 0 ? static_cast<void*>(&about_) : static_cast<void*>(&record_);
+    void* record = selector == kSelectorAbout ? static_cast<void*>(&about_) : static_cast<void*>(&record_);
     const auto start = std::chrono::steady_clock::now();
     {
         CurrentScope scope(this);
@@ -133,7 +130,7 @@ int16_t HostSession::Call(int16_t selector, int16_t initialStatus) {
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     observed_.calls.push_back({selector, status, took.count()});
-    if (selector == 2 && status == 0) {
+    if (selector == kSelectorReadStart && status == 0) {
         // A size the host cannot hold leaves no document; commits into it then fail.
         const int32_t columns = record_.imageColumns32 > 0 ? record_.imageColumns32 : record_.imageColumns;
         const int32_t rows = record_.imageRows32 > 0 ? record_.imageRows32 : record_.imageRows;
@@ -156,14 +153,14 @@ void HostSession::PlaceLayer() {
 OpenOutcome HostSession::Open() {
     OpenOutcome outcome;
     ResetDescriptorServices();
-    for (int16_t selector : {1, 2, 3, 4}) {
-        if (selector == 3) PlaceLayer();
+    for (const Selector selector : {kSelectorPrepare, kSelectorReadStart, kSelectorReadContinue, kSelectorReadFinish}) {
+        if (selector == kSelectorReadContinue) PlaceLayer();
         const int16_t status = Call(selector);
         if (status != 0) {
             outcome = {status, selector};
             break;
         }
-        if (selector == 3 && options_.onReadContinued) options_.onReadContinued(*this);
+        if (selector == kSelectorReadContinue && options_.onReadContinued) options_.onReadContinued(*this);
     }
     services_.ReportHeld();
     ReportDescriptorServices(observed_.faults);

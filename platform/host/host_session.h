@@ -22,15 +22,15 @@
 
 #include "platform/host/buffer_pool.h"
 #include "platform/host/document.h"
-#include "platform/host/format_record.h"
-#include "platform/host/layer3d_record.h"
-#include "platform/host/script_params.h"
 #include "platform/host/script_store.h"
 #include "platform/host/service_registry.h"
+#include "protocol/format_record.h"
+#include "protocol/layer3d_record.h"
+#include "protocol/plugin_entry.h"
+#include "protocol/script_params.h"
 
 namespace standin {
 
-using EntryPoint = void(__cdecl*)(int16_t selector, void* record, intptr_t* data, int16_t* result);
 
 enum class LayerMode {
     None,    // layer3D is 0 at read continue: the host takes no 3D layer
@@ -166,7 +166,7 @@ private:
     std::atomic<bool> abortRequested_{false};
 
     HMODULE module_ = nullptr;
-    EntryPoint entry_ = nullptr;
+    EntryPointProc entry_ = nullptr;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     std::wstring documentPath_;
 };

@@ -2,14 +2,10 @@
 // plug-in's callback. The descriptor itself belongs to the host: it is
 // opened, made and closed through the routines the host placed in its
 // scripting-parameters record.
-#include "platform/host/format_record.h"
-#include "platform/host/host_status.h"
-#include "platform/host/script_params.h"
-#include "platform/support/plugin_support.h"
-
-using standin::HandleServices;
-using standin::HostHandle;
-using standin::ScriptParams;
+#include "protocol/format_record.h"
+#include "protocol/script_params.h"
+#include "protocol/status.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -20,7 +16,7 @@ void Keep(int16_t* status, int16_t later) {
 
 }  // namespace
 
-uint8_t __cdecl UtilReadDescriptors(void* data, const void*, void* scriptParams, ReadCallback callback,
+uint8_t HOSTCALL UtilReadDescriptors(void* data, const void*, void* scriptParams, DescriptorCallback callback,
                                     int16_t* status) {
     auto* params = static_cast<ScriptParams*>(scriptParams);
     if (params == nullptr || params->descriptor == nullptr || params->readRoutines == nullptr || callback == nullptr) {
@@ -28,7 +24,7 @@ uint8_t __cdecl UtilReadDescriptors(void* data, const void*, void* scriptParams,
     }
     void* token = params->readRoutines->openRead(params->descriptor);
     if (token == nullptr) {
-        Keep(status, standin::hostBadParameter);
+        Keep(status, hostBadParameter);
         return 0;
     }
     const uint8_t read = callback(data, scriptParams, &token, status);
@@ -36,24 +32,24 @@ uint8_t __cdecl UtilReadDescriptors(void* data, const void*, void* scriptParams,
     return read;
 }
 
-uint8_t __cdecl UtilWriteDescriptors(void* data, const void* handleServices, void* scriptParams,
-                                     WriteCallback callback, int16_t* status) {
+uint8_t HOSTCALL UtilWriteDescriptors(void* data, const void* handleServices, void* scriptParams,
+                                     DescriptorCallback callback, int16_t* status) {
     auto* params = static_cast<ScriptParams*>(scriptParams);
     const auto* handles = static_cast<const HandleServices*>(handleServices);
     if (params == nullptr || params->writeRoutines == nullptr || handles == nullptr || callback == nullptr) {
-        Keep(status, standin::hostBadParameter);
+        Keep(status, hostBadParameter);
         return 0;
     }
     void* token = params->writeRoutines->openWrite();
     if (token == nullptr) {
-        Keep(status, standin::hostOutOfMemory);
+        Keep(status, hostOutOfMemory);
         return 0;
     }
     const uint8_t written = callback(data, scriptParams, &token, status);
     HostHandle descriptor = nullptr;
     const int16_t closed = params->writeRoutines->closeWrite(token, &descriptor);
     Keep(status, closed);
-    if (written == 0 || closed != standin::hostNoError) {
+    if (written == 0 || closed != hostNoError) {
         if (descriptor != nullptr) handles->disposeHandle(descriptor);
         return 0;
     }

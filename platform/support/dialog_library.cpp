@@ -1,6 +1,7 @@
 // The dialog library's opening and closing. The dialogs themselves come
 // later; for now opening only checks that the host gave its services.
-#include "platform/support/plugin_support.h"
+#include "platform/support/test_controls.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -11,16 +12,16 @@ int32_t deinitCalls = 0;
 
 }  // namespace
 
-int32_t __cdecl InitializePIExpressDialogs(const void* basicServices) {
+int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices) {
     ++initCalls;
     return (failInit != 0 || basicServices == nullptr) ? 1 : 0;
 }
 
-void __cdecl DeinitializePIExpressDialogs(const void*) { ++deinitCalls; }
+void HOSTCALL DeinitializePIExpressDialogs(const void*) { ++deinitCalls; }
 
-void __cdecl StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }
+void HOSTCALL StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }
 
-void __cdecl StandInDialogCallCounts(int32_t* inits, int32_t* deinits) {
+void HOSTCALL StandInDialogCallCounts(int32_t* inits, int32_t* deinits) {
     if (inits != nullptr) *inits = initCalls;
     if (deinits != nullptr) *deinits = deinitCalls;
 }

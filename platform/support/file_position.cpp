@@ -2,14 +2,8 @@
 // Win32 file handle that the host opened the document with.
 #include <windows.h>
 
-#include "platform/host/host_status.h"
-#include "platform/support/plugin_support.h"
-
-using standin::hostBadFileRef;
-using standin::hostBadParameter;
-using standin::hostBadPosition;
-using standin::hostIOError;
-using standin::hostNoError;
+#include "protocol/status.h"
+#include "protocol/support_library.h"
 
 namespace {
 
@@ -34,14 +28,14 @@ int16_t Seek(int32_t fileRef, DWORD method, int64_t offset, int64_t* position) {
 
 }  // namespace
 
-int16_t __cdecl SetFPos(int32_t fileRef, int16_t mode, int32_t offset) {
+int16_t HOSTCALL SetFPos(int32_t fileRef, int16_t mode, int32_t offset) {
     static constexpr DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
     if (mode < 0 || mode > 2) return hostBadParameter;
     int64_t position = 0;
     return Seek(fileRef, kMethods[mode], offset, &position);
 }
 
-int16_t __cdecl GetFPos(int32_t fileRef, int32_t* position) {
+int16_t HOSTCALL GetFPos(int32_t fileRef, int32_t* position) {
     if (position == nullptr) return hostBadParameter;
     int64_t at = 0;
     const int16_t status = Seek(fileRef, FILE_CURRENT, 0, &at);

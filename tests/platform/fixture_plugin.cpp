@@ -17,11 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/format_record.h"
+#include "protocol/format_record.h"
 #include "tests/platform/fixture_plugin.h"
-
-using standin::BufferId;
-using standin::FormatRecord;
 
 namespace {
 
@@ -111,9 +108,9 @@ int16_t RequestedFailure(int16_t selector) {
 
 extern "C" {
 
-__declspec(dllexport) void __cdecl FixtureSetHandler(FixtureHandler next) { handler = next; }
+__declspec(dllexport) void HOSTCALL FixtureSetHandler(FixtureHandler next) { handler = next; }
 
-__declspec(dllexport) void __cdecl ENTRYPOINT1(int16_t selector, void* record, intptr_t*, int16_t* result) {
+__declspec(dllexport) void HOSTCALL ENTRYPOINT1(int16_t selector, void* record, intptr_t*, int16_t* result) {
     if (handler != nullptr) {
         handler(selector, record, result);
         return;

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "protocol/calling_convention.h"
+
 // Answers one ENTRYPOINT1 call in place of the fixture's own open.
-using FixtureHandler = void(__cdecl*)(int16_t selector, void* record, int16_t* result);
-using FixtureSetHandlerProc = void(__cdecl*)(FixtureHandler handler);
+using FixtureHandler = void(HOSTCALL*)(int16_t selector, void* record, int16_t* result);
+using FixtureSetHandlerProc = void(HOSTCALL*)(FixtureHandler handler);
 
 struct FixtureRgba {
     uint8_t r, g, b, a;

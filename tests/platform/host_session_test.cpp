@@ -378,7 +378,7 @@ TEST(HostDocument, OpeningPassesTheFileReferenceAndTheFullPath) {
 
 // The Linux path of a Windows one, as a user gives it to objhost under Wine.
 std::wstring LinuxPath(const std::wstring& windowsPath) {
-    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    using ToUnix = char*(HOSTCALL*)(const wchar_t*);
     auto toUnix = reinterpret_cast<ToUnix>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (toUnix == nullptr) return {};

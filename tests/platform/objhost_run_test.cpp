@@ -118,6 +118,57 @@ TEST(ObjhostRun, RefusesBadCommandLinesAndFilesWithOneLine) {
     }
 }
 
+// What is not a regular file is refused by name before any plug-in is
+// loaded: the plug-in given here does not exist, so a document that got past
+// the host would end with a message about the plug-in instead.
+TEST(ObjhostRun, RefusesDocumentsThatAreNotRegularFiles) {
+    const std::wstring folder = ScratchPath(L"folder.obj");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    struct Case {
+        std::wstring document;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder, "it is a folder, not a regular file"},
+        {ScratchPath(L"."), "it is a folder, not a regular file"},
+        {L"CON", "it is a device, not a regular file"},
+        {L"nul", "it is a device, not a regular file"},
+        {L"COM1", "it is a device, not a regular file"},
+        {ScratchPath(L"CON.obj"), "it is a device, not a regular file"},
+        {L"\\\\.\\pipe\\objfmt-document", "it is a pipe, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunObjhost({L"--plugin", ScratchPath(L"absent.dll"), L"--size", L"8x8", c.document});
+        EXPECT_EQ(run.exitCode, 1u) << run.err;
+        std::string document(c.document.begin(), c.document.end());
+        EXPECT_EQ(run.err, "objhost: " + document + ": " + c.reason + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    RemoveDirectoryW(folder.c_str());  // the scratch folder is emptied of files only
+}
+
+// The system's text for a failure, not its number alone.
+TEST(ObjhostRun, SaysWhyTheSystemRefusedInWords) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_FILE_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr) << "the system has no text for error 2";
+    const std::wstring systemText(text);
+    LocalFree(text);
+
+    const std::wstring missing = ScratchPath(L"absent.obj");
+    const Outcome run = RunObjhost({missing});
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::string start = "objhost: " + std::string(missing.begin(), missing.end()) + ": cannot open it: ";
+    const std::string end = " (error 2)\n";
+    ASSERT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), start.size() + end.size());
+    ASSERT_EQ(run.err.compare(run.err.size() - end.size(), end.size(), end), 0) << run.err;
+    const std::string words = run.err.substr(start.size(), run.err.size() - start.size() - end.size());
+    ASSERT_FALSE(words.empty()) << run.err;
+    EXPECT_EQ(systemText.rfind(std::wstring(words.begin(), words.end()), 0), 0u) << run.err;
+}
+
 TEST(ObjhostRun, HelpGoesToStandardOutput) {
     const Outcome run = RunObjhost({L"-h"});
     EXPECT_EQ(run.exitCode, 0u);

@@ -18,7 +18,7 @@ std::wstring ScratchPath(const std::wstring& name);
 
 // What a test does in the plug-in's place: it gets each call's selector,
 // the format record and the status to answer.
-using PluginAct = std::function<void(int16_t selector, standin::FormatRecord& record, int16_t* result)>;
+using PluginAct = std::function<void(int16_t selector, FormatRecord& record, int16_t* result)>;
 
 // A session over fixture_plugin.dll whose calls `act` answers, with a
 // document of a few bytes open. Fails the test and answers null when the

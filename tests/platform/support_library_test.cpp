@@ -8,7 +8,8 @@
 #include "platform/host/host_session.h"
 #include "platform/host/host_status.h"
 #include "platform/host/module_path.h"
-#include "platform/support/plugin_support.h"
+#include "platform/support/test_controls.h"
+#include "protocol/support_library.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -84,8 +85,8 @@ TEST(RuntimeLibrary, LiesInRequiredAndExportsBothEntries) {
     const std::wstring path = BesideExecutable(L"required\\rt3d.dll");
     HMODULE runtime = LoadLibraryW(path.c_str());
     ASSERT_NE(runtime, nullptr) << "error " << GetLastError();
-    using Create = void*(__cdecl*)();
-    using Retire = void(__cdecl*)(void*);
+    using Create = void*(HOSTCALL*)();
+    using Retire = void(HOSTCALL*)(void*);
     auto create = reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(runtime, "V4CCreateInstanceRT")));
     auto retire = reinterpret_cast<Retire>(reinterpret_cast<void*>(GetProcAddress(runtime, "V4CRetireInstanceRT")));
     ASSERT_NE(create, nullptr);

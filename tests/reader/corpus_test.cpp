@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/reader/test_files.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -73,7 +74,8 @@ Counts CountScene(const Scene& scene) {
 }
 
 TEST(Corpus, EveryFileLoadsWithAllItsStatements) {
-    const std::vector<fs::path> files = ObjFilesUnder(OBJFMT_CORPUS_DIR);
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<fs::path> files = corpus::Files({".obj"});
     EXPECT_GE(files.size(), 200u);
     for (const fs::path& path : files) {
         const ScenePtr scene = Load(path);

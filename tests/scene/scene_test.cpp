@@ -6,6 +6,7 @@
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
 #include "scene/scene_lists.h"
+#include "tests/support/field_table.h"
 
 namespace {
 
@@ -20,13 +21,15 @@ Scene* NewScene() { return InitScene(static_cast<Scene*>(AllocZeroed(sizeof(Scen
 
 TEST(SceneModel, InitSceneSetsOnlyTheScenewideValues) {
     Scene* scene = NewScene();
-    EXPECT_EQ(scene->globalAmbient.red, 0.10000000149011612);
-    EXPECT_EQ(scene->globalAmbient.green, 0.10000000149011612);
-    EXPECT_EQ(scene->globalAmbient.blue, 0.10000000149011612);
-    EXPECT_EQ(scene->globalUnit, 1.0);
-    EXPECT_EQ(scene->globalFps, 30.0);
-    EXPECT_EQ(scene->globalStart, 0);
-    EXPECT_EQ(scene->globalFrames, 0);
+    ExpectFields({
+        {"globalAmbient.red", scene->globalAmbient.red, 0.10000000149011612},
+        {"globalAmbient.green", scene->globalAmbient.green, 0.10000000149011612},
+        {"globalAmbient.blue", scene->globalAmbient.blue, 0.10000000149011612},
+        {"globalUnit", scene->globalUnit, 1.0},
+        {"globalFps", scene->globalFps, 30.0},
+        {"globalStart", double(scene->globalStart), 0},
+        {"globalFrames", double(scene->globalFrames), 0},
+    });
     EXPECT_STREQ(scene->globalName, "");
     EXPECT_EQ(scene->lights, nullptr);
     EXPECT_EQ(scene->meshes, nullptr);

@@ -22,7 +22,7 @@ protected:
     // A handle whose read needs every kind of block: arrays read in place
     // and through a buffer, faces, corners, line arrays padded, tracks with
     // keys.
-    DescriptorHandle DemandingHandle(const Scene* scene) {
+    HostHandle DemandingHandle(const Scene* scene) {
         const DescriptorRef top = TreeOf(Write(scene));
         ListRef meshes = 0;
         ds.getList(top, "mshl"_fcc, &meshes);
@@ -43,14 +43,14 @@ protected:
 TEST_F(AllocationFailure, WriterAnswersZeroAndKeepsNothing) {
     const OwnedScene scene(RichScene());
     const std::size_t sites = failing_alloc::ForEachFailurePoint([&](bool failing) {
-        DescriptorHandle handle = nullptr;
+        HostHandle handle = nullptr;
         const int16_t answer = WriteSceneDescriptor(&ds, &ls, scene.get(), &handle);
         if (failing) {
             EXPECT_EQ(answer, 0);
             EXPECT_EQ(handle, nullptr);
         } else {
             EXPECT_EQ(answer, 1);
-            standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(handle));
+            standin::DisposeHandle(reinterpret_cast<HostHandle>(handle));
         }
         ExpectNothingLeft();
     });
@@ -59,7 +59,7 @@ TEST_F(AllocationFailure, WriterAnswersZeroAndKeepsNothing) {
 
 TEST_F(AllocationFailure, ReaderAnswersZeroAndReleasesEverything) {
     const OwnedScene scene(RichScene());
-    const DescriptorHandle handle = DemandingHandle(scene.get());
+    const HostHandle handle = DemandingHandle(scene.get());
     const int64_t referencesBefore = standin::LiveReferenceCount();
     Scene* const untouched = scene.get();
     const std::size_t sites = failing_alloc::ForEachFailurePoint([&](bool failing) {
@@ -83,10 +83,10 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
     faultsExpected = true;  // calls on the references that failed calls left 0
     const OwnedScene scene(RichScene());
     standin::ResetDescriptorServices();
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     ASSERT_EQ(WriteSceneDescriptor(&ds, &ls, scene.get(), &handle), 1);
     const int64_t calls = standin::DescriptorStorageCalls();
-    standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(handle));
+    standin::DisposeHandle(reinterpret_cast<HostHandle>(handle));
     for (int64_t allowed = 0; allowed < calls; ++allowed) {
         standin::FailDescriptorStorageAfter(allowed);
         handle = nullptr;
@@ -96,7 +96,7 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
     }
     standin::FailDescriptorStorageAfter(-1);
 
-    const DescriptorHandle written = Write(scene.get());
+    const HostHandle written = Write(scene.get());
     standin::FailDescriptorStorageAfter(0);
     Scene* read = scene.get();
     EXPECT_EQ(ReadSceneDescriptor(&ds, &ls, written, &read), 0);
@@ -105,7 +105,7 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
 
 TEST_F(AllocationFailure, MissingSceneOrPlaceMakesNoCall) {
     const OwnedScene scene(NewScene());
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     EXPECT_EQ(WriteSceneDescriptor(&ds, &ls, nullptr, &handle), 0);
     EXPECT_EQ(WriteSceneDescriptor(&ds, &ls, scene.get(), nullptr), 0);
     EXPECT_EQ(handle, nullptr);

@@ -142,7 +142,7 @@ void DescriptorTest::TearDown() {
     for (Scene* scene : scenes_) FreeScene(scene);
     for (DescriptorRef d : descriptors_) ds.disposeDescriptor(d);
     for (ListRef l : lists_) ls.disposeList(l);
-    for (DescriptorHandle h : handles_) standin::DisposeHandle(reinterpret_cast<standin::HostHandle>(h));
+    for (HostHandle h : handles_) standin::DisposeHandle(reinterpret_cast<HostHandle>(h));
     EXPECT_EQ(standin::LiveReferenceCount(), 0) << "references left behind";
     EXPECT_EQ(standin::LiveHandleCount(), handlesAtStart_) << "handles left behind";
     if (!faultsExpected) {
@@ -150,14 +150,14 @@ void DescriptorTest::TearDown() {
     }
 }
 
-DescriptorHandle DescriptorTest::Write(const Scene* scene) {
-    DescriptorHandle handle = nullptr;
+HostHandle DescriptorTest::Write(const Scene* scene) {
+    HostHandle handle = nullptr;
     EXPECT_EQ(WriteSceneDescriptor(&ds, &ls, scene, &handle), 1);
     EXPECT_NE(handle, nullptr);
     return Keep(handle);
 }
 
-Scene* DescriptorTest::Read(DescriptorHandle handle) {
+Scene* DescriptorTest::Read(HostHandle handle) {
     Scene* scene = nullptr;
     EXPECT_EQ(ReadSceneDescriptor(&ds, &ls, handle, &scene), 1);
     EXPECT_NE(scene, nullptr);
@@ -165,7 +165,7 @@ Scene* DescriptorTest::Read(DescriptorHandle handle) {
     return scene;
 }
 
-DescriptorRef DescriptorTest::TreeOf(DescriptorHandle handle) {
+DescriptorRef DescriptorTest::TreeOf(HostHandle handle) {
     DescriptorRef top = 0;
     ds.fromHandle(handle, &top);
     EXPECT_NE(top, 0u);
@@ -190,14 +190,14 @@ DescriptorRef DescriptorTest::ObjectAt(ListRef list, int32_t index, FourCC class
     return object;
 }
 
-DescriptorHandle DescriptorTest::HandleOf(DescriptorRef top) {
-    DescriptorHandle handle = nullptr;
+HostHandle DescriptorTest::HandleOf(DescriptorRef top) {
+    HostHandle handle = nullptr;
     ds.toHandle(top, &handle);
     EXPECT_NE(handle, nullptr);
     return Keep(handle);
 }
 
-DescriptorHandle DescriptorTest::Keep(DescriptorHandle handle) {
+HostHandle DescriptorTest::Keep(HostHandle handle) {
     if (handle != nullptr) handles_.push_back(handle);
     return handle;
 }

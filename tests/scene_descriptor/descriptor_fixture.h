@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 #include "scene/scene.h"
 #include "tests/scenes/test_scenes.h"
 
@@ -38,20 +38,20 @@ protected:
 
     // Writes the scene; the test fails unless a handle came back. The handle
     // is disposed of when the test ends.
-    DescriptorHandle Write(const Scene* scene);
+    HostHandle Write(const Scene* scene);
     // Reads the handle back; the test fails unless a scene came back. The
     // scene is released when the test ends.
-    Scene* Read(DescriptorHandle handle);
+    Scene* Read(HostHandle handle);
     // The tree of a handle, disposed of when the test ends.
-    DescriptorRef TreeOf(DescriptorHandle handle);
+    DescriptorRef TreeOf(HostHandle handle);
     // The list under `key`, and the object at `index` of `classCode`;
     // disposed of when the test ends.
     ListRef ListAt(DescriptorRef descriptor, FourCC key);
     DescriptorRef ObjectAt(ListRef list, int32_t index, FourCC classCode);
     // A handle of a tree built in the test; disposed of when the test ends.
-    DescriptorHandle HandleOf(DescriptorRef top);
+    HostHandle HandleOf(DescriptorRef top);
     // A handle made elsewhere in the test, disposed of when the test ends.
-    DescriptorHandle Keep(DescriptorHandle handle);
+    HostHandle Keep(HostHandle handle);
 
     const DescriptorService& ds = standin::DescriptorServiceTable();
     const ListService& ls = standin::ListServiceTable();
@@ -60,7 +60,7 @@ protected:
     bool faultsExpected = false;
 
 private:
-    std::vector<DescriptorHandle> handles_;
+    std::vector<HostHandle> handles_;
     std::vector<Scene*> scenes_;
     std::vector<DescriptorRef> descriptors_;
     std::vector<ListRef> lists_;

@@ -238,7 +238,7 @@ TEST_F(KeyTables, SceneOfAnEmptyFile) {
 // The host keeps one 'flgT', so the second store shows only in the calls.
 std::vector<FourCC> recordedInt32Keys;
 const DescriptorService* realService = nullptr;
-ServiceStatus OBJFMT_HOSTCALL RecordingSetInt32(DescriptorRef descriptor, FourCC key, int32_t value) {
+ServiceStatus HOSTCALL RecordingSetInt32(DescriptorRef descriptor, FourCC key, int32_t value) {
     recordedInt32Keys.push_back(key);
     return realService->setInt32(descriptor, key, value);
 }
@@ -252,7 +252,7 @@ TEST_F(KeyTables, FlagsTAreStoredTwiceAroundTheNodeType) {
     recording.setInt32 = RecordingSetInt32;
     recordedInt32Keys.clear();
 
-    DescriptorHandle handle = nullptr;
+    HostHandle handle = nullptr;
     ASSERT_EQ(WriteSceneDescriptor(&recording, &ls, scene.get(), &handle), 1);
     const DescriptorRef top = TreeOf(Keep(handle));
     const std::vector<FourCC> nodeKeys = {"flgO"_fcc, "flgT"_fcc, "NoID"_fcc, "PrID"_fcc, "tYpE"_fcc, "flgT"_fcc};

@@ -47,10 +47,10 @@ protected:
     }
 
     // A handle of a top-level descriptor that holds only the list under `key`.
-    DescriptorHandle HandleWith(FourCC key, const Objects& objects) {
+    HostHandle HandleWith(FourCC key, const Objects& objects) {
         const DescriptorRef top = NewObject();
         ds.setList(top, key, NewListOf(objects));
-        const DescriptorHandle handle = HandleOf(top);
+        const HostHandle handle = HandleOf(top);
         ds.disposeDescriptor(top);
         return handle;
     }
@@ -264,7 +264,7 @@ TEST_F(ReaderEdges, TrackKeyCounts) {
 
 TEST_F(ReaderEdges, EmptyDescriptorGivesAClearedScene) {
     const DescriptorRef top = NewObject();
-    const DescriptorHandle handle = HandleOf(top);
+    const HostHandle handle = HandleOf(top);
     ds.disposeDescriptor(top);
     const Scene* scene = Read(handle);
     const Scene cleared{};
@@ -274,11 +274,11 @@ TEST_F(ReaderEdges, EmptyDescriptorGivesAClearedScene) {
 // A handle that holds no tree is no scene: nothing is stored.
 TEST_F(ReaderEdges, HandleWithoutATree) {
     faultsExpected = true;
-    const DescriptorHandle garbage = Keep(reinterpret_cast<DescriptorHandle>(standin::NewHandle(40)));
+    const HostHandle garbage = Keep(reinterpret_cast<HostHandle>(standin::NewHandle(40)));
     std::memset(*reinterpret_cast<void**>(garbage), 0x5A, 40);
     Scene sentinel{};
     Scene* const untouched = &sentinel;
-    for (DescriptorHandle handle : {garbage, DescriptorHandle{}}) {
+    for (HostHandle handle : {garbage, HostHandle{}}) {
         Scene* scene = untouched;
         EXPECT_EQ(ReadSceneDescriptor(&ds, &ls, handle, &scene), 0);
         EXPECT_EQ(scene, untouched);

@@ -60,7 +60,7 @@ ServiceStatus CopyOut(const V& value, V* out) {
     return kDescriptorOk;
 }
 
-ServiceStatus OBJFMT_HOSTCALL NewDescriptor(DescriptorRef* descriptor) {
+ServiceStatus HOSTCALL NewDescriptor(DescriptorRef* descriptor) {
     return Guarded([&]() -> ServiceStatus {
         if (descriptor == nullptr) return Fault(kDescriptorBadArgument, "newDescriptor", "null destination");
         *descriptor = 0;
@@ -70,7 +70,7 @@ ServiceStatus OBJFMT_HOSTCALL NewDescriptor(DescriptorRef* descriptor) {
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL DisposeDescriptor(DescriptorRef descriptor) {
+ServiceStatus HOSTCALL DisposeDescriptor(DescriptorRef descriptor) {
     return Guarded([&]() -> ServiceStatus {
         if (!DescriptorOf(descriptor)) {
             return Fault(kDescriptorBadReference, "disposeDescriptor", host::BadReference(descriptor, "descriptor"));
@@ -80,7 +80,7 @@ ServiceStatus OBJFMT_HOSTCALL DisposeDescriptor(DescriptorRef descriptor) {
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL ContainsKey(DescriptorRef descriptor, FourCC key, uint8_t* present) {
+ServiceStatus HOSTCALL ContainsKey(DescriptorRef descriptor, FourCC key, uint8_t* present) {
     if (present != nullptr) *present = 0;
     return WithDescriptor(descriptor, "containsKey", [&](tree::Descriptor& d) -> ServiceStatus {
         if (present == nullptr) return Fault(kDescriptorBadArgument, "containsKey", "null destination");
@@ -89,26 +89,26 @@ ServiceStatus OBJFMT_HOSTCALL ContainsKey(DescriptorRef descriptor, FourCC key, 
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetInt32(DescriptorRef descriptor, FourCC key, int32_t value) {
+ServiceStatus HOSTCALL SetInt32(DescriptorRef descriptor, FourCC key, int32_t value) {
     return SetValue(descriptor, key, "setInt32", [&] { return tree::Value(value); });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetDouble(DescriptorRef descriptor, FourCC key, double value) {
+ServiceStatus HOSTCALL SetDouble(DescriptorRef descriptor, FourCC key, double value) {
     return SetValue(descriptor, key, "setDouble", [&] { return tree::Value(value); });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetText(DescriptorRef descriptor, FourCC key, const char* text) {
+ServiceStatus HOSTCALL SetText(DescriptorRef descriptor, FourCC key, const char* text) {
     return WithDescriptor(descriptor, "setText", [&](tree::Descriptor& d) {
         if (text == nullptr) return RefusedStore(d, kDescriptorBadArgument, "setText", "null text");
         return StoreInto(d, [&] { d.Set(key, std::string(text)); });
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetFlag(DescriptorRef descriptor, FourCC key, uint8_t value) {
+ServiceStatus HOSTCALL SetFlag(DescriptorRef descriptor, FourCC key, uint8_t value) {
     return SetValue(descriptor, key, "setFlag", [&] { return tree::Value(tree::Flag{value}); });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetList(DescriptorRef descriptor, FourCC key, ListRef list) {
+ServiceStatus HOSTCALL SetList(DescriptorRef descriptor, FourCC key, ListRef list) {
     return Guarded([&]() -> ServiceStatus {
         // The caller gives the list up whatever happens, so its reference ends here.
         tree::ListPtr given = host::ListOf(list);
@@ -124,15 +124,15 @@ ServiceStatus OBJFMT_HOSTCALL SetList(DescriptorRef descriptor, FourCC key, List
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetInt32(DescriptorRef descriptor, FourCC key, int32_t* value) {
+ServiceStatus HOSTCALL GetInt32(DescriptorRef descriptor, FourCC key, int32_t* value) {
     return GetValue<int32_t>(descriptor, key, value, "getInt32", CopyOut<int32_t>);
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetDouble(DescriptorRef descriptor, FourCC key, double* value) {
+ServiceStatus HOSTCALL GetDouble(DescriptorRef descriptor, FourCC key, double* value) {
     return GetValue<double>(descriptor, key, value, "getDouble", CopyOut<double>);
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetText(DescriptorRef descriptor, FourCC key, char* buffer, int32_t length) {
+ServiceStatus HOSTCALL GetText(DescriptorRef descriptor, FourCC key, char* buffer, int32_t length) {
     return GetValue<std::string>(descriptor, key, buffer, "getText",
                                  [&](const std::string& text, char* out) -> ServiceStatus {
                                      if (length <= 0) {
@@ -146,14 +146,14 @@ ServiceStatus OBJFMT_HOSTCALL GetText(DescriptorRef descriptor, FourCC key, char
                                  });
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetFlag(DescriptorRef descriptor, FourCC key, uint8_t* value) {
+ServiceStatus HOSTCALL GetFlag(DescriptorRef descriptor, FourCC key, uint8_t* value) {
     return GetValue<tree::Flag>(descriptor, key, value, "getFlag", [](const tree::Flag& flag, uint8_t* out) {
         *out = flag.value;
         return kDescriptorOk;
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetList(DescriptorRef descriptor, FourCC key, ListRef* list) {
+ServiceStatus HOSTCALL GetList(DescriptorRef descriptor, FourCC key, ListRef* list) {
     return GetValue<tree::ListPtr>(descriptor, key, list, "getList",
                                    [](const tree::ListPtr& held, ListRef* out) -> ServiceStatus {
                                        if (!host::StorageAllowed()) return kDescriptorOutOfMemory;
@@ -164,7 +164,7 @@ ServiceStatus OBJFMT_HOSTCALL GetList(DescriptorRef descriptor, FourCC key, List
                                    });
 }
 
-ServiceStatus OBJFMT_HOSTCALL ToHandle(DescriptorRef descriptor, DescriptorHandle* handle) {
+ServiceStatus HOSTCALL ToHandle(DescriptorRef descriptor, HostHandle* handle) {
     return Guarded([&]() -> ServiceStatus {
         if (handle == nullptr) return Fault(kDescriptorBadArgument, "toHandle", "null destination");
         *handle = nullptr;
@@ -176,12 +176,12 @@ ServiceStatus OBJFMT_HOSTCALL ToHandle(DescriptorRef descriptor, DescriptorHandl
         HostHandle made = NewHandle(static_cast<int32_t>(*size));
         if (made == nullptr) return kDescriptorOutOfMemory;
         wire::Encode(*d, static_cast<uint8_t*>(*made));
-        *handle = reinterpret_cast<DescriptorHandle>(made);
+        *handle = reinterpret_cast<HostHandle>(made);
         return kDescriptorOk;
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL FromHandle(DescriptorHandle handle, DescriptorRef* descriptor) {
+ServiceStatus HOSTCALL FromHandle(HostHandle handle, DescriptorRef* descriptor) {
     return Guarded([&]() -> ServiceStatus {
         if (descriptor == nullptr) return Fault(kDescriptorBadArgument, "fromHandle", "null destination");
         *descriptor = 0;
@@ -196,7 +196,7 @@ ServiceStatus OBJFMT_HOSTCALL FromHandle(DescriptorHandle handle, DescriptorRef*
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL SetData(DescriptorRef descriptor, FourCC key, int32_t length, const void* bytes) {
+ServiceStatus HOSTCALL SetData(DescriptorRef descriptor, FourCC key, int32_t length, const void* bytes) {
     return WithDescriptor(descriptor, "setData", [&](tree::Descriptor& d) {
         if (length < 0) return RefusedStore(d, kDescriptorBadArgument, "setData", "negative length");
         if (length > 0 && bytes == nullptr) return RefusedStore(d, kDescriptorBadArgument, "setData", "null bytes");
@@ -207,7 +207,7 @@ ServiceStatus OBJFMT_HOSTCALL SetData(DescriptorRef descriptor, FourCC key, int3
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetDataSize(DescriptorRef descriptor, FourCC key, int32_t* size) {
+ServiceStatus HOSTCALL GetDataSize(DescriptorRef descriptor, FourCC key, int32_t* size) {
     return GetValue<tree::Bytes>(descriptor, key, size, "getDataSize", [](const tree::Bytes& data, int32_t* out) {
         // setData takes int32 lengths, so every block fits.
         *out = static_cast<int32_t>(data.size());
@@ -215,7 +215,7 @@ ServiceStatus OBJFMT_HOSTCALL GetDataSize(DescriptorRef descriptor, FourCC key, 
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL GetData(DescriptorRef descriptor, FourCC key, void* buffer) {
+ServiceStatus HOSTCALL GetData(DescriptorRef descriptor, FourCC key, void* buffer) {
     return WithDescriptor(descriptor, "getData", [&](tree::Descriptor& d) -> ServiceStatus {
         const tree::Value* value = d.Find(key);
         if (value == nullptr) return kDescriptorNoSuchKey;

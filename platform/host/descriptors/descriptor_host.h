@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host/handles.h"
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 
 namespace standin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 
 namespace standin {
 

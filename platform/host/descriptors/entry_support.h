@@ -49,7 +49,7 @@ inline ServiceStatus RefusedStore(tree::Node& node, ServiceStatus status, const 
 }
 
 template <const char* Service, int Position>
-ServiceStatus OBJFMT_HOSTCALL UnnamedEntryCalled() {
+ServiceStatus HOSTCALL UnnamedEntryCalled() {
     return Guarded([] {
         return Fault(kDescriptorUnnamedEntry, Service,
                      "entry " + std::to_string(Position) + " has no meaning here");

@@ -38,7 +38,7 @@ ServiceStatus WithItem(ListRef reference, int32_t index, Out* out, const char* e
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL NewList(ListRef* list) {
+ServiceStatus HOSTCALL NewList(ListRef* list) {
     return Guarded([&]() -> ServiceStatus {
         if (list == nullptr) return Fault(kDescriptorBadArgument, "newList", "null destination");
         *list = 0;
@@ -48,14 +48,14 @@ ServiceStatus OBJFMT_HOSTCALL NewList(ListRef* list) {
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL DisposeList(ListRef list) {
+ServiceStatus HOSTCALL DisposeList(ListRef list) {
     return WithList(list, "disposeList", [&](tree::List&) {
         host::DropReference(list);
         return kDescriptorOk;
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL ItemCount(ListRef list, int32_t* count) {
+ServiceStatus HOSTCALL ItemCount(ListRef list, int32_t* count) {
     return WithList(list, "itemCount", [&](tree::List& held) -> ServiceStatus {
         if (count == nullptr) return Fault(kDescriptorBadArgument, "itemCount", "null destination");
         // A list grows one append at a time and a handle holds at most
@@ -65,13 +65,13 @@ ServiceStatus OBJFMT_HOSTCALL ItemCount(ListRef list, int32_t* count) {
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL AppendDouble(ListRef list, double value) {
+ServiceStatus HOSTCALL AppendDouble(ListRef list, double value) {
     return WithList(list, "appendDouble", [&](tree::List& held) {
         return StoreInto(held, [&] { held.items.push_back({value, 0, nullptr}); });
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL AppendObject(ListRef list, FourCC classCode, DescriptorRef object) {
+ServiceStatus HOSTCALL AppendObject(ListRef list, FourCC classCode, DescriptorRef object) {
     return Guarded([&]() -> ServiceStatus {
         // The caller gives the object up whatever happens, so its reference ends here.
         tree::DescriptorPtr given = host::DescriptorOf(object);
@@ -90,7 +90,7 @@ ServiceStatus OBJFMT_HOSTCALL AppendObject(ListRef list, FourCC classCode, Descr
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL DoubleAt(ListRef list, int32_t index, double* value) {
+ServiceStatus HOSTCALL DoubleAt(ListRef list, int32_t index, double* value) {
     return WithItem(list, index, value, "doubleAt", [&](const tree::Item& item) {
         if (item.object) return kDescriptorWrongType;
         *value = item.number;
@@ -98,7 +98,7 @@ ServiceStatus OBJFMT_HOSTCALL DoubleAt(ListRef list, int32_t index, double* valu
     });
 }
 
-ServiceStatus OBJFMT_HOSTCALL ObjectAt(ListRef list, int32_t index, FourCC* classCode, DescriptorRef* object) {
+ServiceStatus HOSTCALL ObjectAt(ListRef list, int32_t index, FourCC* classCode, DescriptorRef* object) {
     return Guarded([&]() -> ServiceStatus {
         if (object == nullptr) return Fault(kDescriptorBadArgument, "objectAt", "null destination");
         return WithItem(list, index, classCode, "objectAt", [&](const tree::Item& item) -> ServiceStatus {

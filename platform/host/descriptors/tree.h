@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "scene/descriptor_services.h"
+#include "protocol/descriptor_services.h"
 
 namespace standin::tree {
 

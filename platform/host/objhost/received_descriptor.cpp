@@ -59,7 +59,7 @@ bool WriteText(const std::wstring& output, const std::string& text, std::string*
 
 bool ShowReceivedDescriptor(standin::HostSession& session, const Options& options, std::string* summary,
                             std::string* reason) {
-    standin::HostHandle handle = options.layer ? session.layer().sceneDescriptor : nullptr;
+    HostHandle handle = options.layer ? session.layer().sceneDescriptor : nullptr;
     if (handle == nullptr) {
         *summary = options.layer ? "no scene descriptor was lent to the 3D-layer record"
                                  : "no 3D-layer record was supplied (--layer), so no scene descriptor was received";
@@ -67,7 +67,7 @@ bool ShowReceivedDescriptor(standin::HostSession& session, const Options& option
     }
     const DescriptorService& ds = standin::DescriptorServiceTable();
     DescriptorRef descriptor = 0;
-    ds.fromHandle(reinterpret_cast<DescriptorHandle>(handle), &descriptor);
+    ds.fromHandle(reinterpret_cast<HostHandle>(handle), &descriptor);
     if (descriptor == 0) {
         *summary = "the lent scene descriptor handle holds no well-formed tree";
         return true;

@@ -1,0 +1,147 @@
+#include <cstdint>
+#include <cstring>
+
+#include "entry/host_access.h"
+#include "entry/module_state.h"
+#include "entry/read_sequence.h"
+#include "entry/row_loop.h"
+#include "protocol/descriptor_services.h"
+#include "render/renderer_context.h"
+#include "scene/scene.h"
+
+namespace fr = format_record;
+
+namespace {
+
+constexpr int kPathCapacity = 2048;  // UTF-16 code units, terminator included
+
+// Copies the document's path out of the host's fileSpec record; false
+// when there is none or it does not fit.
+bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity]) {
+    void* fileRecord = record.Get<fr::fileSpec>();
+    if (fileRecord == nullptr) return false;
+    const char16_t* source = RecordView(fileRecord).Get<file_spec::path>();
+    if (source == nullptr) return false;
+    for (int i = 0; i < kPathCapacity; ++i) {
+        path[i] = source[i];
+        if (source[i] == u'\0') return true;
+    }
+    return false;
+}
+
+// The two descriptor services, held only while read continue runs.
+class HeldServices {
+public:
+    explicit HeldServices(const HostAccess& host) : host_(host) {
+        ModuleState& module = Module();
+        if (module.descriptorService == nullptr) {
+            module.descriptorService = host.AcquireService(kDescriptorServiceName, kDescriptorServiceVersion);
+        }
+        if (module.listService == nullptr) {
+            module.listService = host.AcquireService(kListServiceName, kListServiceVersion);
+        }
+    }
+    ~HeldServices() { Release(); }
+    HeldServices(const HeldServices&) = delete;
+    HeldServices& operator=(const HeldServices&) = delete;
+
+    bool Complete() const { return Module().descriptorService != nullptr && Module().listService != nullptr; }
+
+    void Release() {
+        ModuleState& module = Module();
+        if (module.descriptorService != nullptr) {
+            host_.ReleaseService(kDescriptorServiceName, kDescriptorServiceVersion);
+            module.descriptorService = nullptr;
+        }
+        if (module.listService != nullptr) {
+            host_.ReleaseService(kListServiceName, kListServiceVersion);
+            module.listService = nullptr;
+        }
+    }
+
+private:
+    const HostAccess& host_;
+};
+
+// The scene lives from the parse until the descriptor carries it.
+struct SceneOwner {
+    Scene* scene = nullptr;
+    ~SceneOwner() { FreeScene(scene); }
+};
+
+// The descriptor handle is the plug-in's until it is lent to the host's
+// 3D-layer record; on every other way out it is disposed of here.
+struct DescriptorOwner {
+    const HostAccess& host;
+    HostHandle& handle;
+    bool lent = false;
+    ~DescriptorOwner() {
+        if (!lent) host.DisposeHandle(handle);
+    }
+};
+
+}  // namespace
+
+void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
+    const HostAccess host(globals);
+    const RecordView& record = host.Record();
+    const uintptr_t layer = record.Get<fr::layer3D>();
+
+    RendererContext context;
+    std::memset(&context, 0, sizeof context);
+
+    host.Progress(3);
+    if (host.StopRequested()) {
+        globals.result = errUserCancelled;
+        return;
+    }
+
+    char16_t path[kPathCapacity];
+    if (!CopyDocumentPath(record, path)) {
+        globals.result = errCannotRead;
+        return;
+    }
+
+    HeldServices services(host);
+    SceneOwner owner;
+    DescriptorOwner descriptor{host, context.sceneDescriptor};
+    if (services.Complete()) owner.scene = collaborators.loadScene(path);
+
+    host.Progress(256);
+    if (host.StopRequested()) {
+        globals.result = errUserCancelled;
+        return;
+    }
+
+    const bool written = services.Complete() &&
+                         collaborators.writeSceneDescriptor(
+                             static_cast<const DescriptorService*>(Module().descriptorService),
+                             static_cast<const ListService*>(Module().listService), owner.scene,
+                             &context.sceneDescriptor) != 0;
+
+    host.Progress(512);
+    if (host.StopRequested()) {
+        globals.result = errUserCancelled;
+        return;
+    }
+    services.Release();
+
+    if (!written) {
+        globals.result = errCannotRead;
+        return;
+    }
+
+    descriptor.lent = layer != kNoLayer && layer != kLayerMarker;
+    if (descriptor.lent) {
+        const RecordView layerRecord(reinterpret_cast<void*>(layer));
+        layerRecord.Set<layer_record::sceneDescriptor>(context.sceneDescriptor);
+        layerRecord.Set<layer_record::reserved12>(0);
+        layerRecord.Set<layer_record::reserved20>(0);
+        layerRecord.Set<layer_record::sceneDelivered>(1);
+    }
+    FreeScene(owner.scene);
+    owner.scene = nullptr;
+
+    if (record.Get<fr::renderPixels>() != 0 || !descriptor.lent) RunRowLoop(globals, context, collaborators.renderCommand);
+    record.Set<fr::pixelData>(nullptr);
+}

@@ -1,0 +1,16 @@
+#include "dialogs/dialogs.h"
+#include "entry/collaborators.h"
+#include "reader/obj_reader.h"
+#include "render/renderer_context.h"
+#include "scene/descriptor_writer.h"
+
+const Collaborators& ShippedCollaborators() {
+    static constexpr Collaborators kShipped{
+        .loadScene = LoadOBJScene,
+        .writeSceneDescriptor = WriteSceneDescriptor,
+        .renderCommand = RenderCommand,
+        .runSizeDialog = RunSizeDialog,
+        .showAboutBox = ShowAboutBox,
+    };
+    return kShipped;
+}

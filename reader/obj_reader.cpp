@@ -1,0 +1,19 @@
+#include "reader/obj_reader.h"
+
+#include "reader/obj_parser.h"
+#include "scene/scene.h"
+
+Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
+    if (path == nullptr) return nullptr;
+    auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
+    if (scene == nullptr) return nullptr;
+    InitScene(scene);
+    OBJParseContext context{scene, path, readBlockSize};
+    if (!ParseOBJFile(context)) {
+        FreeScene(scene);
+        return nullptr;
+    }
+    return scene;
+}
+
+Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }

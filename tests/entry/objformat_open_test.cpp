@@ -1,0 +1,155 @@
+// The plug-in module as shipped, opened by the stand-in host: on the bundled
+// sample and on every OBJ file of the shared corpus, what the 3D layer
+// receives is what the reader reads from the file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host/descriptors/descriptor_host.h"
+#include "platform/host/descriptors/descriptor_report.h"
+#include "platform/host/handles.h"
+#include "platform/host/host_session.h"
+#include "platform/host/module_path.h"
+#include "reader/obj_reader.h"
+#include "scene/scene.h"
+#include "tests/support/corpus.h"
+
+namespace {
+
+using standin::DescriptorSummary;
+using standin::LayerMode;
+
+// The same counts, taken from the scene the reader makes in this process.
+DescriptorSummary SummariseScene(const Scene& scene) {
+    DescriptorSummary summary;
+    for (const Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next) {
+        ++summary.meshes;
+        summary.positions += mesh->vertexCount;
+        summary.faces += mesh->faceCount;
+        for (int32_t i = 0; i < mesh->faceCount; ++i) summary.corners += mesh->faces[i].cornerCount;
+    }
+    std::set<std::string> seen;
+    for (const Material* material = scene.materials; material != nullptr; material = material->next) {
+        ++summary.materials;
+        for (const TextureMap& map : material->maps) {
+            if (map.fileName[0] != '\0' && seen.insert(map.fileName).second) summary.maps.push_back(map.fileName);
+        }
+    }
+    return summary;
+}
+
+struct Opened {
+    int16_t status = 0;
+    int16_t selector = 0;
+    DescriptorSummary received;
+    std::string shown;  // the tree as objhost --descriptor prints it
+    std::vector<std::string> faults;
+};
+
+Opened OpenThroughThePlugin(const std::filesystem::path& file, LayerMode layer) {
+    standin::SessionOptions options;
+    options.requestedColumns = 64;
+    options.requestedRows = 48;
+    options.layer = layer;
+    Opened opened;
+    options.onReadContinued = [&](standin::HostSession& session) {
+        DescriptorRef tree = 0;
+        const DescriptorService& service = standin::DescriptorServiceTable();
+        service.fromHandle(reinterpret_cast<HostHandle>(session.layer().sceneDescriptor), &tree);
+        opened.received = standin::SummariseDescriptor(tree);
+        opened.shown = standin::DescriptorJson(tree, false);
+        service.disposeDescriptor(tree);
+    };
+    standin::HostSession session(options);
+    std::string reason;
+    if (!session.LoadPlugin(standin::BesideExecutable(L"objformat.dll"), &reason) ||
+        !session.OpenDocument(file.wstring(), &reason)) {
+        ADD_FAILURE() << reason;
+        return opened;
+    }
+    const standin::OpenOutcome outcome = session.Open();
+    opened.status = outcome.status;
+    opened.selector = outcome.selector;
+    opened.faults = session.observed().faults;
+    return opened;
+}
+
+void ExpectReceivedAsRead(const std::filesystem::path& file) {
+    SCOPED_TRACE(file.string());
+    Scene* scene = LoadOBJScene(file.u16string().c_str());
+    ASSERT_NE(scene, nullptr);
+    const DescriptorSummary read = SummariseScene(*scene);
+    FreeScene(scene);
+
+    const int64_t handlesBefore = standin::LiveHandleCount();
+    const Opened opened = OpenThroughThePlugin(file, LayerMode::Record);
+    EXPECT_EQ(opened.status, 0) << "selector " << opened.selector;
+    EXPECT_EQ(opened.received.meshes, read.meshes);
+    EXPECT_EQ(opened.received.positions, read.positions);
+    EXPECT_EQ(opened.received.faces, read.faces);
+    EXPECT_EQ(opened.received.corners, read.corners);
+    EXPECT_EQ(opened.received.materials, read.materials);
+    EXPECT_EQ(opened.received.maps, read.maps);
+    // What a user is shown is JSON that a JSON library reads back, keys in
+    // the order they were written.
+    const auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << opened.shown.substr(0, 200);
+    EXPECT_EQ(shown.begin().key(), "VrsM");
+    EXPECT_EQ(shown["mshl"].size(), static_cast<std::size_t>(read.meshes));
+    EXPECT_EQ(shown["mtll"].size(), static_cast<std::size_t>(read.materials));
+    EXPECT_TRUE(opened.faults.empty()) << opened.faults.front();
+    EXPECT_EQ(standin::LiveHandleCount(), handlesBefore);
+}
+
+TEST(ObjformatOpen, TheSampleReachesTheLayerWhole) {
+    const std::filesystem::path sample = OBJFMT_EXAMPLES_DIR "/still_life.obj";
+    ExpectReceivedAsRead(sample);
+    const Opened opened = OpenThroughThePlugin(sample, LayerMode::Record);
+    EXPECT_EQ(opened.received.positions, 347);
+    EXPECT_EQ(opened.received.faces, 298);
+    EXPECT_EQ(opened.received.maps, std::vector<std::string>{"crate.png"});
+}
+
+// What the sample hands the 3D layer, as objhost --layer --descriptor -
+// prints it, against the checked-in text, so that any change to the
+// descriptor shows as a diff. The face records' hash is left out: they carry
+// the sender's addresses of the corner lists.
+TEST(ObjformatOpen, TheSamplesDescriptorIsTheCheckedInOne) {
+    const Opened opened = OpenThroughThePlugin(OBJFMT_EXAMPLES_DIR "/still_life.obj", LayerMode::Record);
+    auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << opened.shown.substr(0, 200);
+    for (auto& mesh : shown["mshl"]) {
+        if (mesh.contains("facl")) mesh["facl"].erase("hash");
+    }
+    std::ifstream file(OBJFMT_EXPECTED_DIR "/still_life_descriptor.json");
+    ASSERT_TRUE(file.is_open());
+    const auto expected = nlohmann::ordered_json::parse(file, nullptr, false);
+    ASSERT_TRUE(expected.is_object()) << "still_life_descriptor.json is not a JSON object";
+    EXPECT_EQ(shown.dump(2), expected.dump(2));
+}
+
+TEST(ObjformatOpen, EveryCorpusFileReachesTheLayerAsTheReaderReadsIt) {
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<std::filesystem::path> files = corpus::Files({".obj"});
+    for (const std::filesystem::path& path : files) ExpectReceivedAsRead(path);
+    EXPECT_GT(files.size(), 0u) << "no OBJ files under " << corpus::Folder();
+}
+
+// Until the runtime can render, a host that wants rows gets a clear failure
+// from read continue, and nothing is left behind.
+TEST(ObjformatOpen, RowsWithoutARendererCannotBeRead) {
+    const int64_t handlesBefore = standin::LiveHandleCount();
+    const Opened opened = OpenThroughThePlugin(OBJFMT_EXAMPLES_DIR "/still_life.obj", LayerMode::Marker);
+    EXPECT_EQ(opened.status, -30501);
+    EXPECT_EQ(opened.selector, 3);
+    EXPECT_TRUE(opened.faults.empty()) << opened.faults.front();
+    EXPECT_EQ(standin::LiveHandleCount(), handlesBefore);
+}
+
+}  // namespace
