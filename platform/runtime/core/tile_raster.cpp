@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace rt3d {
 namespace {
 
@@ -52,15 +54,18 @@ bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int
     return true;
 }
 
-// 1/w over the screen as a plane through the three corners, evaluated the
-// same way for a pixel whichever tile or band asks.
+// An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
+// wrapping as single steps do.
+__m128i LaneSteps(int32_t step) {
+    const uint32_t u = static_cast<uint32_t>(step);
+    return _mm_set_epi32(static_cast<int32_t>(3u * u), static_cast<int32_t>(2u * u), static_cast<int32_t>(u), 0);
+}
+
+// 1/w over the screen as a plane through the three corners: at pixel
+// (px, py) it is base + perY * (py + 0.5 - y0) + perX * (px + 0.5 - x0),
+// evaluated in that order for every pixel, whichever tile or band asks.
 struct DepthPlane {
     float x0, y0, base, perX, perY;
-
-    float At(int px, int py) const {
-        const float row = base + perY * (static_cast<float>(py) + 0.5f - y0);
-        return row + perX * (static_cast<float>(px) + 0.5f - x0);
-    }
 };
 
 DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
@@ -94,35 +99,49 @@ void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
         !SetUpEdge(d, a, px0, py0, nx, ny, e[2]))
         return;
     const DepthPlane plane = PlaneOf(a, b, d);
-    // Unsigned arithmetic: stepping past the rectangle's last pixel may wrap,
-    // values inside it are exact.
-    uint32_t row0 = static_cast<uint32_t>(e[0].value), row1 = static_cast<uint32_t>(e[1].value),
-             row2 = static_cast<uint32_t>(e[2].value);
+    // Four pixels of a row at a time. Edge values step exactly (integers);
+    // depth is computed per pixel from its own position, so a pixel gets the
+    // same value wherever its row starts.
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
+    const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
+                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
+                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
+    const __m128 perX = _mm_set1_ps(plane.perX), halfPixel = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(plane.x0);
+    const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(entry));
+    uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
+                       static_cast<uint32_t>(e[2].value)};
     for (int py = py0; py <= py1; ++py) {
-        uint32_t v0 = row0, v1 = row1, v2 = row2;
+        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
+        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
+        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
+        const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + 0.5f - plane.y0));
         float* depth = s.depth + (py - tileY0) * kTileSize - tileX0;
         uint32_t* id = s.id + (py - tileY0) * kTileSize - tileX0;
-        for (int px = px0; px <= px1; ++px) {
-            if (static_cast<int32_t>(v0 | v1 | v2) >= 0) {
-                const float z = plane.At(px, py);
-                if (z > depth[px]) {
-                    depth[px] = z;
-                    id[px] = entry;
-                }
+        for (int px = px0; px <= px1; px += 4) {
+            const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
+            // Inside all three edges (sign bits clear) and not past the row's end.
+            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
+            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
+            if (_mm_movemask_epi8(keep) != 0) {
+                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), halfPixel), x0);
+                const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
+                const __m128 old = _mm_loadu_ps(depth + px);
+                keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+                const __m128 keepF = _mm_castsi128_ps(keep);
+                _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
+                                 _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
             }
-            v0 += static_cast<uint32_t>(e[0].stepX);
-            v1 += static_cast<uint32_t>(e[1].stepX);
-            v2 += static_cast<uint32_t>(e[2].stepX);
+            v0 = _mm_add_epi32(v0, edgeStep4[0]);
+            v1 = _mm_add_epi32(v1, edgeStep4[1]);
+            v2 = _mm_add_epi32(v2, edgeStep4[2]);
         }
-        row0 += static_cast<uint32_t>(e[0].stepY);
-        row1 += static_cast<uint32_t>(e[1].stepY);
-        row2 += static_cast<uint32_t>(e[2].stepY);
+        for (int k = 0; k < 3; ++k) row[k] += static_cast<uint32_t>(e[k].stepY);
     }
 }
 
-// What shading a triangle's pixels needs, set up once for a run of its
-// pixels: screen-space weights as planes over pixel positions relative to
-// its first corner, already scaled by each corner's 1/w for perspective.
 struct TriangleShading {
     uint32_t entry = kNoTriangle;
     float x0 = 0, y0 = 0;

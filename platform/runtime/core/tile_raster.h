@@ -18,10 +18,12 @@ struct PixelRect {
     int x0, y0, x1, y1;
 };
 
-// One drawing thread's buffers for the tile it is working on.
+// One drawing thread's buffers for the tile it is working on; rows are
+// drawn four pixels at a time, so the last row may be read and written
+// (unchanged) up to three pixels past its end.
 struct TileScratch {
-    float depth[kTileSize * kTileSize];
-    uint32_t id[kTileSize * kTileSize];
+    float depth[kTileSize * kTileSize + 4];
+    uint32_t id[kTileSize * kTileSize + 4];
 };
 
 struct TileInputs {
