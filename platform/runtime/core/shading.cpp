@@ -22,7 +22,9 @@ void AddLight(const FrameLighting& frame, const PreparedMaterial& m, F3 base, F3
     if (diffuse <= 0) return;
     F3 term = base * diffuse;
     if (!frame.draft && frame.specular > 0) {
-        const float facing = Dot(n, NormalizeOr(towards + toViewer, n));
+        const F3 halfway = towards + toViewer;
+        const float squared = Dot(halfway, halfway);
+        const float facing = squared > 1e-30f ? Dot(n, halfway) * InverseSqrt(squared) : 0.0f;
         if (facing > m.highlightFloor) term = term + m.specular * (frame.specular * std::pow(facing, m.exponent));
     }
     sum = sum + term * color;
@@ -62,7 +64,7 @@ F3 ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const Textu
     F3 sum = m.emissive + m.ambient * frame.ambient;
     for (const DirectionalLight& l : frame.directional) AddLight(frame, m, base, n, toViewer, l.towards, l.color, sum);
     for (const PointLight& l : frame.points)
-        AddLight(frame, m, base, n, toViewer, NormalizeOr(l.position - point, n), l.color, sum);
+        AddLight(frame, m, base, n, toViewer, NormalizeFastOr(l.position - point, n), l.color, sum);
     return sum * frame.exposure;
 }
 

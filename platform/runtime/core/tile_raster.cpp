@@ -142,18 +142,6 @@ void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
     }
 }
 
-struct TriangleShading {
-    uint32_t entry = kNoTriangle;
-    float x0 = 0, y0 = 0;
-    float perX[3] = {}, perY[3] = {}, constant[3] = {};
-    float area = 0;     // twice the screen area in pixels, of the sign the weights have
-    bool back = false;  // seen from behind: clockwise on the screen
-    F3 normal[3];
-    float u[3] = {}, v[3] = {};
-    const PreparedMaterial* material = nullptr;
-    const Texture* map = nullptr;
-};
-
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     t.entry = entry;
     const Corners c = CornersOf(in, entry);
@@ -218,7 +206,7 @@ void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, 
         w[0] = w[1] = w[2] = 1.0f / 3;
     }
     const View& view = in.lighting.view;
-    F3 normal = NormalizeOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
+    F3 normal = NormalizeFastOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
     if (t.back) normal = -normal;
     const float u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
     const float v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
@@ -226,9 +214,13 @@ void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, 
     // The ray through the pixel, one unit long along the view, and the
     // distance along the view (the weights' sum over the area is 1/w).
     const F3 ray = -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
-    const float distance = sum != 0 ? t.area / sum : 0.0f;
-    const F3 point = view.position + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
-    const F3 colour = ShadePoint(in.lighting, *t.material, t.map, normal, NormalizeOr(-ray, view.back), point, u, v);
+    F3 point = view.position;
+    if (!in.lighting.points.empty()) {
+        const float distance = sum != 0 ? t.area / sum : 0.0f;
+        point = point + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
+    }
+    const F3 toViewer = -ray * InverseSqrt(Dot(ray, ray));
+    const F3 colour = ShadePoint(in.lighting, *t.material, t.map, normal, toViewer, point, u, v);
     out[0] = ToByte(colour.z);
     out[1] = ToByte(colour.y);
     out[2] = ToByte(colour.x);
@@ -258,9 +250,10 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
         }
     }
 
-    // Neighbouring pixels mostly show the same triangle: its set-up is
-    // kept while they do.
-    TriangleShading shading;
+    // Neighbouring pixels mostly show a few neighbouring triangles: their
+    // set-ups are kept, in slots picked by a hash of their entries.
+    TriangleShading* cache = s.shading;
+    for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
         for (int px = region.x0; px < region.x1; ++px) {
@@ -270,6 +263,7 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
                 pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
                 continue;
             }
+            TriangleShading& shading = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
             if (entry != shading.entry) SetUpShading(in, entry, shading);
             ShadePixel(in, shading, px, py, pixel);
         }

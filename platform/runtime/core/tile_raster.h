@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/core/frame_bins.h"
+#include "platform/runtime/core/prepared_scene.h"
 #include "platform/runtime/core/shading.h"
 #include "platform/runtime/core/texture.h"
 
@@ -18,12 +19,30 @@ struct PixelRect {
     int x0, y0, x1, y1;
 };
 
+// What shading a triangle's pixels needs, set up once for its pixels in a
+// tile: screen-space weights as planes over pixel positions relative to its
+// first corner, already scaled by each corner's 1/w for perspective.
+struct TriangleShading {
+    uint32_t entry = kNoTriangle;
+    float x0 = 0, y0 = 0;
+    float perX[3] = {}, perY[3] = {}, constant[3] = {};
+    float area = 0;     // twice the screen area in pixels, of the sign the weights have
+    bool back = false;  // seen from behind: clockwise on the screen
+    F3 normal[3];
+    float u[3] = {}, v[3] = {};
+    const PreparedMaterial* material = nullptr;
+    const Texture* map = nullptr;
+};
+
 // One drawing thread's buffers for the tile it is working on; rows are
 // drawn four pixels at a time, so the last row may be read and written
 // (unchanged) up to three pixels past its end.
 struct TileScratch {
+    static constexpr int kShadingBits = 5;
+    static constexpr int kShadingSlots = 1 << kShadingBits;
     float depth[kTileSize * kTileSize + 4];
     uint32_t id[kTileSize * kTileSize + 4];
+    TriangleShading shading[kShadingSlots];
 };
 
 struct TileInputs {
