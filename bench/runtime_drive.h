@@ -1,8 +1,6 @@
-// The runtime driven as the plug-in drives it, for timing: an instance
-// from the library's exports (rt3d.dll under Wine, the native library
-// otherwise), the scene read through a ".p3d" stream, the plug-in's fixed
-// settings, the benchmark's camera set through property 10, and each frame
-// drawn band by band with SetViewport and RenderToMemory.
+// The runtime driven as the plug-in drives it (tests/runtime's driver), for
+// timing: the benchmark's camera set through property 10 and each frame
+// drawn band by band into one image.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 
 #include "bench/bench_meshes.h"
 #include "protocol/runtime_instance.h"
+#include "tests/runtime/runtime_driver.h"
 
 class DrivenRuntime {
 public:
@@ -18,7 +17,6 @@ public:
     // not read. `threads` as RT3D_THREADS takes it.
     static std::unique_ptr<DrivenRuntime> Open(const Scene* scene, const BenchCamera& camera, int width, int height,
                                                int threads);
-    ~DrivenRuntime();
     DrivenRuntime(const DrivenRuntime&) = delete;
     DrivenRuntime& operator=(const DrivenRuntime&) = delete;
 
@@ -39,8 +37,7 @@ public:
 
 private:
     DrivenRuntime() = default;
-    RuntimeInstance* instance_ = nullptr;
-    RetireInstanceProc retire_ = nullptr;
+    runtime_driver::OwnedInstance instance_;
     CameraRecord camera_{};
     int width_ = 0, height_ = 0;
     double readMilliseconds_ = 0;

@@ -1,15 +1,8 @@
 #include "tests/runtime/runtime_session.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include "platform/runtime/instance/runtime_exports.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -17,34 +10,6 @@
 
 namespace runtime_test {
 namespace {
-
-struct Exports {
-    CreateInstanceProc create = nullptr;
-    RetireInstanceProc retire = nullptr;
-};
-
-#if defined(_WIN32)
-// required\rt3d.dll beside the test program, where the plug-in finds it.
-Exports LoadExports() {
-    wchar_t path[4096];
-    const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
-    std::wstring folder(path, length);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    HMODULE module = LoadLibraryExW((folder + L"required\\rt3d.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return {};
-    return {reinterpret_cast<CreateInstanceProc>(reinterpret_cast<void*>(GetProcAddress(module, kCreateInstanceExport))),
-            reinterpret_cast<RetireInstanceProc>(reinterpret_cast<void*>(GetProcAddress(module, kRetireInstanceExport)))};
-}
-void SetThreads(int threads) { _putenv_s("RT3D_THREADS", std::to_string(threads).c_str()); }
-#else
-Exports LoadExports() { return {V4CCreateInstanceRT, V4CRetireInstanceRT}; }
-void SetThreads(int threads) { setenv("RT3D_THREADS", std::to_string(threads).c_str(), 1); }
-#endif
-
-const Exports& TheExports() {
-    static const Exports exports = LoadExports();
-    return exports;
-}
 
 V4CRuntimeStream* HOSTCALL OpenFile(const char16_t* name, void* context) {
     auto* world = static_cast<FileWorld*>(context);
@@ -59,77 +24,16 @@ void HOSTCALL TakeMessage(const char16_t* text, void* context) {
 
 }  // namespace
 
-BlockStream::BlockStream(std::vector<uint8_t> bytes, const char16_t* name) : bytes_(std::move(bytes)) {
-    SetName(name);
-}
-
-void BlockStream::Destroy(uint32_t releaseMemory) {
-    if (releaseMemory != 0)
-        delete this;
-    else
-        this->~BlockStream();
-}
-
-int32_t BlockStream::Release() {
-    const int32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-}
-
-uint32_t BlockStream::Read(void* destination, uint32_t length) {
-    if (position_ + length > Size()) return 0;
-    std::memcpy(destination, bytes_.data() + position_, length);
-    position_ += length;
-    return length;
-}
-
-int64_t BlockStream::Seek(int64_t offset, int32_t origin) {
-    position_ = origin == 1 ? position_ + offset : origin == 2 ? Size() - offset - 1 : offset;
-    return position_;
-}
-
-BlockStream* SceneStream(const void* scene, const char16_t* name) {
-    std::vector<uint8_t> address(sizeof scene);
-    std::memcpy(address.data(), &scene, sizeof scene);
-    return new BlockStream(std::move(address), name);
-}
-
-void InstanceRetire::operator()(RuntimeInstance* instance) const {
-    if (instance != nullptr) TheExports().retire(instance);
-}
-
-OwnedInstance NewInstance(int threads) {
-    const Exports& exports = TheExports();
-    if (exports.create == nullptr || exports.retire == nullptr) {
-        ADD_FAILURE() << "the runtime library's exports cannot be found";
-        return nullptr;
-    }
-    SetThreads(threads);
-    return OwnedInstance(exports.create());
-}
-
 Session::Session(const void* scene, int width, int height, int threads, FileWorld* files)
     : instance_(NewInstance(threads)), width_(width), height_(height) {
-    if (instance_ == nullptr) return;
-    RuntimeInstance& r = *instance_;
-    if (r.Initialise(0) == 0 || r.SetViewport(nullptr, 0, 0, width, height, width, height, 0, 0, 10, 10) == 0) return;
-    DeviceRecord device{};
-    r.GetDefaultDevice(&device);
-    r.SelectDevice(device.deviceId);
-    BlockStream* stream = SceneStream(scene, kSceneStreamName);
-    loaded_ = r.ReadScene(stream, 0, 0) != 0;
-    stream->Destroy(1);
-    if (!loaded_) return;
-    r.PostLoadSetup(0, 1, -1);
-    r.SetNamedMode(u"Rotate", 0);
-    const int32_t one = 1, minusTwo = -2;
-    const double levels[4] = {0.7, 0.7, 0.7, 0.7};
-    r.SetProperty(kPropertyLightingMode, &one);
-    r.SetProperty(kPropertyAmbientLevels, levels);
-    r.SetProperty(kPropertyLightingMode, &minusTwo);
-    if (files != nullptr) {
-        r.SetFileOpener(OpenFile, files);
-        r.SetMessageHandler(TakeMessage, files);
+    if (instance_ == nullptr) {
+        ADD_FAILURE() << "the runtime library makes no instance";
+        return;
+    }
+    loaded_ = runtime_driver::LoadScene(*instance_, scene, kSceneStreamName, width, height);
+    if (loaded_ && files != nullptr) {
+        instance_->SetFileOpener(OpenFile, files);
+        instance_->SetMessageHandler(TakeMessage, files);
     }
 }
 
@@ -154,27 +58,9 @@ Picture Session::Render(int bandRows) {
     p.width = width_;
     p.height = height_;
     p.bgra.assign(static_cast<std::size_t>(width_) * height_ * 4, 0xCD);
-    RuntimeInstance& r = *instance_;
-    for (int top = 0; top < height_; top += bandRows) {
-        const int rows = std::min(bandRows, height_ - top);
-        DeviceRecord current{};
-        r.GetCurrentDevice(&current);
-        if (current.deviceKind == 0) {
-            for (uint32_t i = 0, count = r.GetDeviceCount(); i < count; ++i) {
-                DeviceRecord d{};
-                r.GetDeviceInfo(i, &d);
-                if (std::memcmp(d.deviceName, "Software", 9) == 0) r.SelectDevice(d.deviceId);
-            }
-            r.CommitDevice();
-        }
-        const double exposure = 0.0;
-        const uint8_t draft = 0;
-        r.SetProperty(kPropertyBandValue, &exposure);
-        r.SetProperty(kPropertyProgressive, &draft);
-        r.SetViewport(nullptr, 0, 0, width_, height_, width_, height_, 0, top, width_, rows);
-        const RenderTarget target{width_, rows, width_ * 4, p.bgra.data() + static_cast<std::size_t>(top) * width_ * 4};
-        r.RenderToMemory(&target);
-    }
+    for (int top = 0; top < height_; top += bandRows)
+        runtime_driver::DrawBand(*instance_, width_, height_, top, std::min(bandRows, height_ - top),
+                                 p.bgra.data() + static_cast<std::size_t>(top) * width_ * 4, width_ * 4);
     return p;
 }
 

@@ -1,7 +1,6 @@
-// The runtime as the plug-in drives it: made through the library's exports
-// (rt3d.dll under Wine, the native library otherwise), given a scene
-// through a ".p3d" stream, set up with the plug-in's fixed values, and
-// asked for an image band by band.
+// The runtime in a test: driven as the plug-in drives it, with a world of
+// files it may open, a camera of the test's choosing and the whole image
+// drawn band by band.
 #pragma once
 
 #include <cstdint>
@@ -11,39 +10,14 @@
 #include <vector>
 
 #include "protocol/runtime_instance.h"
+#include "tests/runtime/runtime_driver.h"
 
 namespace runtime_test {
 
-// A stream over a copy of some bytes, as the plug-in's streams behave.
-class BlockStream final : public V4CRuntimeStream {
-public:
-    explicit BlockStream(std::vector<uint8_t> bytes, const char16_t* name = nullptr);
-    void Destroy(uint32_t releaseMemory) override;
-    int32_t AddRef() override { return ++references_; }
-    int32_t Release() override;
-    uint32_t Read(void* destination, uint32_t length) override;
-    uint32_t Write(const void*, uint32_t) override { return 0; }
-    int64_t Seek(int64_t offset, int32_t origin) override;
-    int64_t Tell() override { return position_; }
-    int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-
-private:
-    ~BlockStream() = default;
-    std::vector<uint8_t> bytes_;
-    int64_t position_ = 0;
-    int32_t references_ = 1;
-};
-
-// The stream whose 4 (natively 8) bytes are a scene's address.
-BlockStream* SceneStream(const void* scene, const char16_t* name);
-
-struct InstanceRetire {
-    void operator()(RuntimeInstance* instance) const;
-};
-using OwnedInstance = std::unique_ptr<RuntimeInstance, InstanceRetire>;
-
-// A new instance drawing on `threads` threads (0: inline).
-OwnedInstance NewInstance(int threads);
+using runtime_driver::BlockStream;
+using runtime_driver::NewInstance;
+using runtime_driver::OwnedInstance;
+using runtime_driver::SceneStream;
 
 struct Picture {
     int width = 0, height = 0;

@@ -11,23 +11,10 @@ namespace {
 constexpr uint32_t kVerticesPerTask = 16384;
 constexpr uint32_t kMinTrianglesPerChunk = 4096;
 
-// The pixel range whose centres lie within [low, high] (fixed point),
-// clamped to 0..limit-1; empty when first > last.
-struct PixelSpan {
-    int first, last;
-};
-
-inline PixelSpan CentresWithin(int32_t low, int32_t high, int limit) {
-    constexpr int32_t half = kSubpixels / 2;
-    int first = (low - half + kSubpixels - 1) >> kSubpixelBits;
-    int last = (high - half) >> kSubpixelBits;
-    return {std::max(first, 0), std::min(last, limit - 1)};
-}
-
-// Twice the signed area in fixed point; below 0 for triangles that face the
-// camera (counter-clockwise seen from the front, with y growing downwards).
-inline int64_t DoubleArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+// CentresWithin clamped to 0..limit-1.
+inline PixelSpan ClampedCentresWithin(int32_t low, int32_t high, int limit) {
+    const PixelSpan span = CentresWithin(low, high);
+    return {std::max(span.first, 0), std::min(span.last, limit - 1)};
 }
 
 class ChunkBinner {
@@ -41,9 +28,9 @@ public:
     void Add(uint32_t entry, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool oneSided) {
         const int64_t area = DoubleArea(a, b, c);
         if (area == 0 || (oneSided && area > 0)) return;
-        const PixelSpan xs = CentresWithin(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), width_);
+        const PixelSpan xs = ClampedCentresWithin(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), width_);
         if (xs.first > xs.last) return;
-        const PixelSpan ys = CentresWithin(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), height_);
+        const PixelSpan ys = ClampedCentresWithin(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), height_);
         if (ys.first > ys.last) return;
         for (int ty = ys.first >> kTileShift; ty <= ys.last >> kTileShift; ++ty)
             for (int tx = xs.first >> kTileShift; tx <= xs.last >> kTileShift; ++tx)

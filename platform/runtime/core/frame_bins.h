@@ -27,6 +27,15 @@ inline constexpr int kTileSize = 1 << kTileShift;
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr float kGuardBand = 8192.0f;
 
+// The pixels whose centres lie within [low, high] (fixed point); empty
+// when first > last.
+struct PixelSpan {
+    int first, last;
+};
+inline PixelSpan CentresWithin(int32_t low, int32_t high) {
+    return {(low - kSubpixels / 2 + kSubpixels - 1) >> kSubpixelBits, (high - kSubpixels / 2) >> kSubpixelBits};
+}
+
 enum VertexFlag : uint32_t {
     kBehindNear = 1,
     kOutsideGuard = 2,
@@ -38,6 +47,12 @@ struct ScreenVertex {
     float invW = 0;        // 1 / distance along the view
     uint32_t flags = 0;
 };
+
+// Twice the signed area in fixed point; below 0 for triangles that face the
+// camera (counter-clockwise seen from the front, with y growing downwards).
+inline int64_t DoubleArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+}
 
 // A piece of a triangle that crossed the near plane or the guard band,
 // with its own corners.
@@ -90,6 +105,10 @@ public:
     int ChunkCount() const { return static_cast<int>(chunkUsed_); }
     const BinChunk& Chunk(int c) const { return chunks_[c]; }
     const ScreenVertex& Screen(uint32_t vertex) const { return screen_[vertex]; }
+    // The clipped piece an entry with kClippedEntry names.
+    const ClippedTriangle& Clipped(uint32_t entry) const {
+        return chunks_[(entry >> kChunkShift) & (kMaxChunks - 1)].clipped[entry & kClippedIndexMask];
+    }
     const View& ViewUsed() const { return view_; }
 
 private:

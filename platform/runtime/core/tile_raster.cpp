@@ -17,7 +17,7 @@ struct Corners {
 
 Corners CornersOf(const TileInputs& in, uint32_t entry) {
     if ((entry & kClippedEntry) != 0) {
-        const ClippedTriangle& t = in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
+        const ClippedTriangle& t = in.bins.Clipped(entry);
         return {{t.corner[0], t.corner[1], t.corner[2]}};
     }
     const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
@@ -83,15 +83,12 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 }
 
 void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
-    if (static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
-            static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x) < 0)
-        std::swap(c.s[1], c.s[2]);
+    if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
-    constexpr int32_t half = kSubpixels / 2;
-    const int px0 = std::max(r.x0, (std::min({a.x, b.x, d.x}) - half + kSubpixels - 1) >> kSubpixelBits);
-    const int px1 = std::min(r.x1 - 1, (std::max({a.x, b.x, d.x}) - half) >> kSubpixelBits);
-    const int py0 = std::max(r.y0, (std::min({a.y, b.y, d.y}) - half + kSubpixels - 1) >> kSubpixelBits);
-    const int py1 = std::min(r.y1 - 1, (std::max({a.y, b.y, d.y}) - half) >> kSubpixelBits);
+    const PixelSpan xs = CentresWithin(std::min({a.x, b.x, d.x}), std::max({a.x, b.x, d.x}));
+    const PixelSpan ys = CentresWithin(std::min({a.y, b.y, d.y}), std::max({a.y, b.y, d.y}));
+    const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
+    const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
     if (px0 > px1 || py0 > py1) return;
     const int nx = px1 - px0, ny = py1 - py0;
     Edge e[3];
@@ -147,8 +144,7 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     const Corners c = CornersOf(in, entry);
     uint16_t material;
     if ((entry & kClippedEntry) != 0) {
-        const ClippedTriangle& clipped =
-            in.bins.Chunk((entry >> kChunkShift) & (kMaxChunks - 1)).clipped[entry & kClippedIndexMask];
+        const ClippedTriangle& clipped = in.bins.Clipped(entry);
         for (int k = 0; k < 3; ++k) {
             t.normal[k] = clipped.normal[k];
             t.u[k] = clipped.u[k];
@@ -182,9 +178,7 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
         t.constant[k] = constant[k] * c.s[k].invW;
     }
     t.area = constant[0];
-    const int64_t area = static_cast<int64_t>(c.s[1].x - c.s[0].x) * (c.s[2].y - c.s[0].y) -
-                         static_cast<int64_t>(c.s[1].y - c.s[0].y) * (c.s[2].x - c.s[0].x);
-    t.back = area > 0;
+    t.back = DoubleArea(c.s[0], c.s[1], c.s[2]) > 0;
 }
 
 uint8_t ToByte(float value) {
