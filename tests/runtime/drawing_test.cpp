@@ -3,8 +3,12 @@
 // what the camera's near and far distances keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "protocol/runtime_records.h"
 #include "tests/runtime/runtime_session.h"
@@ -204,6 +208,82 @@ TEST(Drawing, WithoutAnySceneThePictureIsTransparent) {
     ASSERT_TRUE(s.loaded());
     const Picture p = s.Render(30);
     for (uint8_t byte : p.bgra) ASSERT_EQ(byte, 0);
+}
+
+}  // namespace
+}  // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// Without normals in the file, faces that meet at less than about 60
+// degrees are smoothed across and sharper edges stay: a cube's faces are
+// each of one shade, a sphere's shade changes gently from pixel to pixel.
+TEST(Drawing, ComputedNormalsKeepACubeFlatAndASphereSmooth) {
+    constexpr int kPicture = 96;
+    SceneBuilder cubeScene;
+    cubeScene.AddMaterial({0.8, 0.8, 0.8});
+    Mesh& cube = cubeScene.AddMesh({{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},
+                                    {-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}});
+    const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    for (const auto& f : sides) cubeScene.AddFace(cube, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, 0);
+    Session cubeSession(&cubeScene.scene(), kPicture, kPicture);
+    ASSERT_TRUE(cubeSession.loaded());
+    const Picture cubePicture = cubeSession.Render(kPicture);
+    // The framing camera sees the front, the right side and the top; the
+    // material has no highlight, so each face is lit evenly.
+    std::map<uint32_t, int> shades;
+    int drawn = 0;
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x < kPicture; ++x)
+            if (cubePicture.Drawn(x, y)) {
+                const uint8_t* p = cubePicture.At(x, y);
+                ++shades[p[0] | p[1] << 8 | p[2] << 16];
+                ++drawn;
+            }
+    int inThreeShades = 0, counted = 0;
+    std::vector<int> counts;
+    for (const auto& [shade, count] : shades) counts.push_back(count);
+    std::sort(counts.rbegin(), counts.rend());
+    for (int k = 0; k < 3 && k < static_cast<int>(counts.size()); ++k, ++counted) inThreeShades += counts[k];
+    EXPECT_EQ(counted, 3);
+    EXPECT_GT(inThreeShades, drawn * 95 / 100) << "three faces, three shades";
+
+    // A sphere of 48 x 24 quads, each pole one shared vertex.
+    SceneBuilder sphereScene;
+    sphereScene.AddMaterial({0.8, 0.8, 0.8});
+    constexpr int kRings = 24, kSegments = 48;
+    constexpr double kPi = 3.14159265358979;
+    std::vector<Vec3> points = {{0, 0, 1}, {0, 0, -1}};
+    for (int r = 1; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            const double theta = kPi * r / kRings, phi = 2 * kPi * s / kSegments;
+            points.push_back({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+        }
+    Mesh& ball = sphereScene.AddMesh(points);
+    auto at = [](int ring, int segment) { return 2 + (ring - 1) * kSegments + segment % kSegments; };
+    for (int s = 0; s < kSegments; ++s) {
+        sphereScene.AddFace(ball, {{0}, {at(1, s)}, {at(1, s + 1)}}, 0);
+        sphereScene.AddFace(ball, {{1}, {at(kRings - 1, s + 1)}, {at(kRings - 1, s)}}, 0);
+        for (int r = 1; r + 1 < kRings; ++r)
+            sphereScene.AddFace(ball, {{at(r, s)}, {at(r + 1, s)}, {at(r + 1, s + 1)}, {at(r, s + 1)}}, 0);
+    }
+    Session sphereSession(&sphereScene.scene(), kPicture, kPicture);
+    ASSERT_TRUE(sphereSession.loaded());
+    const Picture sphere = sphereSession.Render(kPicture);
+    // Away from the outline, where the normal turns slowly from pixel to
+    // pixel; a faceted sphere would jump by some 20 levels at its edges.
+    int left = kPicture, right = 0;
+    for (int x = 0; x < kPicture; ++x)
+        if (sphere.Drawn(x, kPicture / 2)) left = std::min(left, x), right = std::max(right, x);
+    const double radius = (right - left) / 2.0, centre = (right + left) / 2.0;
+    ASSERT_GT(radius, 10);
+    int steepest = 0;
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x + 1 < kPicture; ++x)
+            if (std::hypot(x - centre, y - kPicture / 2.0) < 0.6 * radius)
+                steepest = std::max(steepest, std::abs(sphere.At(x, y)[1] - sphere.At(x + 1, y)[1]));
+    EXPECT_LE(steepest, 8) << "no facets";
 }
 
 }  // namespace
