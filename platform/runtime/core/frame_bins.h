@@ -19,6 +19,7 @@ namespace rt3d {
 
 inline constexpr int kSubpixelBits = 4;
 inline constexpr int kSubpixels = 1 << kSubpixelBits;
+inline constexpr float kFixedToPixels = 1.0f / kSubpixels;
 inline constexpr int kTileShift = 5;
 inline constexpr int kTileSize = 1 << kTileShift;
 // The largest image side: with the guard band around it, screen positions

@@ -6,23 +6,10 @@
 
 #include <emmintrin.h>
 
+#include "platform/runtime/core/pixel_shading.h"
+
 namespace rt3d {
 namespace {
-
-constexpr float kFixedToPixels = 1.0f / kSubpixels;
-
-struct Corners {
-    ScreenVertex s[3];
-};
-
-Corners CornersOf(const TileInputs& in, uint32_t entry) {
-    if ((entry & kClippedEntry) != 0) {
-        const ClippedTriangle& t = in.bins.Clipped(entry);
-        return {{t.corner[0], t.corner[1], t.corner[2]}};
-    }
-    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
-    return {{in.bins.Screen(index[0]), in.bins.Screen(index[1]), in.bins.Screen(index[2])}};
-}
 
 // One edge's function over the rectangle being drawn: its value at the
 // first pixel and its steps. An edge that every pixel of the rectangle is
@@ -139,89 +126,37 @@ void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
     }
 }
 
-void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
-    t.entry = entry;
-    const Corners c = CornersOf(in, entry);
-    uint16_t material;
-    if ((entry & kClippedEntry) != 0) {
-        const ClippedTriangle& clipped = in.bins.Clipped(entry);
-        for (int k = 0; k < 3; ++k) {
-            t.normal[k] = clipped.normal[k];
-            t.u[k] = clipped.u[k];
-            t.v[k] = clipped.v[k];
-        }
-        material = clipped.material;
-    } else {
-        const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
-        for (int k = 0; k < 3; ++k) {
-            const RenderVertex& v = in.scene.vertices[index[k]];
-            t.normal[k] = v.normal;
-            t.u[k] = v.u;
-            t.v[k] = v.v;
-        }
-        material = in.scene.materialOf[entry];
-    }
-    t.material = &in.scene.materials[material];
-    t.map = t.material->texture >= 0 ? &in.textures[static_cast<std::size_t>(t.material->texture)] : nullptr;
-
-    t.x0 = static_cast<float>(c.s[0].x) * kFixedToPixels;
-    t.y0 = static_cast<float>(c.s[0].y) * kFixedToPixels;
-    const float x1 = static_cast<float>(c.s[1].x) * kFixedToPixels - t.x0;
-    const float y1 = static_cast<float>(c.s[1].y) * kFixedToPixels - t.y0;
-    const float x2 = static_cast<float>(c.s[2].x) * kFixedToPixels - t.x0;
-    const float y2 = static_cast<float>(c.s[2].y) * kFixedToPixels - t.y0;
-    // Corner k's weight is the area of the pixel and the other two corners.
-    const float perX[3] = {y1 - y2, y2, -y1}, perY[3] = {x2 - x1, -x2, x1}, constant[3] = {x1 * y2 - x2 * y1, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-        t.perX[k] = perX[k] * c.s[k].invW;
-        t.perY[k] = perY[k] * c.s[k].invW;
-        t.constant[k] = constant[k] * c.s[k].invW;
-    }
-    t.area = constant[0];
-    t.back = DoubleArea(c.s[0], c.s[1], c.s[2]) > 0;
+// The cached set-up of a triangle, made when its slot holds another.
+const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, uint32_t entry) {
+    TriangleShading& slot = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
+    if (slot.entry != entry) SetUpShading(in, entry, slot);
+    return slot;
 }
 
-uint8_t ToByte(float value) {
-    if (!(value > 0)) return 0;
-    if (value >= 1) return 255;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
-void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, uint8_t* out) {
-    const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
-    const float rx = x - t.x0, ry = y - t.y0;
-    float w[3];
-    for (int k = 0; k < 3; ++k) w[k] = t.perX[k] * rx + t.perY[k] * ry + t.constant[k];
-    const float sum = w[0] + w[1] + w[2];
-    if (sum != 0 && std::isfinite(sum)) {
-        const float scale = 1.0f / sum;
-        for (float& k : w) k *= scale;
-    } else {
-        w[0] = w[1] = w[2] = 1.0f / 3;
-    }
-    const View& view = in.lighting.view;
-    F3 normal = NormalizeFastOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
-    if (t.back) normal = -normal;
-    const float u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
-    const float v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
-
-    // The ray through the pixel, one unit long along the view, and the
-    // distance along the view (the weights' sum over the area is 1/w).
-    const F3 ray = -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
-    F3 point = view.position;
-    if (!in.lighting.points.empty()) {
-        const float distance = sum != 0 ? t.area / sum : 0.0f;
-        point = point + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
-    }
-    const F3 toViewer = -ray * InverseSqrt(Dot(ray, ray));
-    const F3 colour = ShadePoint(in.lighting, *t.material, t.map, normal, toViewer, point, u, v);
-    out[0] = ToByte(colour.z);
-    out[1] = ToByte(colour.y);
-    out[2] = ToByte(colour.x);
-    out[3] = 255;
+// Shades four pixels at once when all show geometry of one material that
+// ShadeFour takes and their set-ups are all in the cache together.
+bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t* ids, int px, int py, uint8_t* out) {
+    for (int k = 0; k < 4; ++k)
+        if (ids[k] == kNoTriangle) return false;
+    const TriangleShading* t[4];
+    for (int k = 0; k < 4; ++k) t[k] = &SetUpFor(in, cache, ids[k]);
+    for (int k = 0; k < 4; ++k)
+        if (t[k]->entry != ids[k] || t[k]->material != t[0]->material) return false;
+    if (!FourAtOnce(in.lighting, *t[0]->material)) return false;
+    ShadeFour(in, t, px, py, out);
+    return true;
 }
 
 }  // namespace
+
+Corners CornersOf(const TileInputs& in, uint32_t entry) {
+    if ((entry & kClippedEntry) != 0) {
+        const ClippedTriangle& t = in.bins.Clipped(entry);
+        return {{t.corner[0], t.corner[1], t.corner[2]}};
+    }
+    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    return {{in.bins.Screen(index[0]), in.bins.Screen(index[1]), in.bins.Screen(index[2])}};
+}
 
 void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& s, uint8_t* out,
               std::ptrdiff_t stride) {
@@ -250,16 +185,20 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
-        for (int px = region.x0; px < region.x1; ++px) {
-            const uint32_t entry = s.id[(py - tileY0) * kTileSize + (px - tileX0)];
+        const uint32_t* ids = s.id + (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1;) {
             uint8_t* pixel = row + 4 * (px - region.x0);
-            if (entry == kNoTriangle) {
-                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            if (px + 4 <= region.x1 && ShadeFourIfAlike(in, cache, ids + px, px, py, pixel)) {
+                px += 4;
                 continue;
             }
-            TriangleShading& shading = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
-            if (entry != shading.entry) SetUpShading(in, entry, shading);
-            ShadePixel(in, shading, px, py, pixel);
+            const uint32_t entry = ids[px];
+            if (entry == kNoTriangle) {
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            } else {
+                ShadePixel(in, SetUpFor(in, cache, entry), px, py, pixel);
+            }
+            ++px;
         }
     }
 }

@@ -52,6 +52,12 @@ struct TileInputs {
     const FrameLighting& lighting;
 };
 
+// A triangle's screen corners, by its entry.
+struct Corners {
+    ScreenVertex s[3];
+};
+Corners CornersOf(const TileInputs& in, uint32_t entry);
+
 // Draws `region` (within tile tx, ty) into `out`, the address of the
 // region's first pixel, rows `stride` bytes apart.
 void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& scratch, uint8_t* out,
