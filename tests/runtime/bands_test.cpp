@@ -122,6 +122,28 @@ TEST(Bands, EachBandFromAFreshInstanceMatchesTheWholeImage) {
     }
 }
 
+// Bands that start at another column group the pixels of each row
+// differently (four at a time where they can be); every pixel stays as the
+// whole image has it.
+TEST(Bands, BandsStartingAtAnyColumnMatchTheWholeImage) {
+    BandScene scene;
+    const Picture whole = scene.Open(0).Render(kHeight);
+    constexpr int kTop = 400, kRows = 200;
+    for (int left : {1, 2, 3, 37}) {
+        SCOPED_TRACE(left);
+        Session s = scene.Open(0);
+        const int columns = kWidth - left;
+        std::vector<uint8_t> band(static_cast<std::size_t>(kRows) * columns * 4);
+        s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, left, kTop, columns, kRows);
+        const RenderTarget target{columns, kRows, columns * 4, band.data()};
+        s.instance().RenderToMemory(&target);
+        for (int y = 0; y < kRows; ++y)
+            ASSERT_EQ(0, std::memcmp(&band[static_cast<std::size_t>(y) * columns * 4], whole.At(left, kTop + y),
+                                     static_cast<std::size_t>(columns) * 4))
+                << "row " << kTop + y;
+    }
+}
+
 TEST(Bands, ThreadCountsGiveTheSamePicture) {
     BandScene scene;
     const Picture inline_ = scene.Open(0).Render(256);
