@@ -1,10 +1,13 @@
 // The shipped plug-in and runtime opening every corpus file for rendered
 // pixels through the stand-in host: each picture shows the model, whole and
 // near the middle of the document.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,11 +89,8 @@ Surfaces SurfacesOf(const fs::path& file) {
     return surfaces;
 }
 
-class RenderedOpen : public ::testing::TestWithParam<fs::path> {};
-
-TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
-    const fs::path& file = GetParam();
-    SKIP_WITHOUT_CORPUS();
+// The document an open for rendered pixels makes of the file.
+void OpenForPixels(const fs::path& file, standin::Document& document) {
     standin::SessionOptions options;
     options.renderPixels = true;
     standin::HostSession session(options);
@@ -100,10 +100,18 @@ TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
     const standin::OpenOutcome outcome = session.Open();
     ASSERT_EQ(outcome.status, 0) << "selector " << outcome.selector;
     EXPECT_TRUE(session.observed().faults.empty()) << session.observed().faults.front();
-
-    const standin::Document& document = session.document();
+    document = session.document();
     ASSERT_EQ(document.columns, 1024);
     ASSERT_EQ(document.rows, 1024);
+}
+
+class RenderedOpen : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
+    const fs::path& file = GetParam();
+    SKIP_WITHOUT_CORPUS();
+    standin::Document document;
+    ASSERT_NO_FATAL_FAILURE(OpenForPixels(file, document));
     const Surfaces surfaces = SurfacesOf(file);
     if (!surfaces.any) GTEST_SKIP() << "no face with an area to show";
     const Coverage c = CoverageOf(document);
@@ -122,6 +130,34 @@ TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
     if (!surfaces.allUsed) return;
     EXPECT_NEAR((c.left + c.right) / 2.0, 511.5, 256.0);
     EXPECT_NEAR((c.top + c.bottom) / 2.0, 511.5, 256.0);
+}
+
+// The runtime reads the sample's texture through the plug-in's file opener,
+// by the map's whole name: in a folder named outside Latin-1 the crate and
+// the floor still wear it, and look otherwise without it.
+TEST(RenderedSample, WearsItsTextureFromAFolderOfAnyName) {
+    const fs::path folder = fs::temp_directory_path() / fs::path(u"still life \u03a9\u0416 " +
+                                                                 std::u16string(1, u'0' + char16_t(GetCurrentProcessId() % 10)));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"still_life.obj", "still_life.mtl", "crate.png"}) {
+        fs::copy_file(fs::path(OBJFMT_EXAMPLES_DIR) / name, folder / name);
+    }
+    standin::Document textured, plain;
+    OpenForPixels(folder / "still_life.obj", textured);
+    fs::remove(folder / "crate.png");
+    OpenForPixels(folder / "still_life.obj", plain);
+    fs::remove_all(folder);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The same shapes in the same places, in other colours where the map lies.
+    const Coverage withMap = CoverageOf(textured), withoutMap = CoverageOf(plain);
+    EXPECT_EQ(withMap.pixels, withoutMap.pixels);
+    int64_t differing = 0;
+    for (std::size_t i = 0; i < textured.rgba.size(); i += 4) {
+        differing += std::memcmp(&textured.rgba[i], &plain.rgba[i], 3) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(differing, withMap.pixels / 4) << "of " << withMap.pixels << " pixels drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderedOpen, ::testing::ValuesIn(CorpusObjCases()), CorpusCaseName);
