@@ -160,6 +160,50 @@ TEST(RenderedSample, WearsItsTextureFromAFolderOfAnyName) {
     EXPECT_GT(differing, withMap.pixels / 4) << "of " << withMap.pixels << " pixels drawn";
 }
 
+fs::path CurrentDirectory() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
+    return fs::path(std::wstring(path, length));
+}
+
+// A plug-in installed away from the host, opening a document whose folder,
+// like the plug-in's and the current directory, holds a rt3d.dll that marks
+// its loading: the picture still comes from the runtime beside the host.
+TEST(RenderedDecoys, NoRuntimeButTheHostsIsLoaded) {
+    const fs::path work = fs::temp_directory_path() / ("bridge_decoys_" + std::to_string(GetCurrentProcessId()));
+    const fs::path bin = fs::path(standin::BesideExecutable(L""));
+    fs::remove_all(work);
+    for (const char* folder : {"plugin", "document", "cwd"}) {
+        fs::create_directories(work / folder);
+        fs::copy_file(OBJFMT_DECOY_RUNTIME, work / folder / "rt3d.dll");
+    }
+    for (const char* name : {"objformat.dll", "PLUGIN.dll"}) fs::copy_file(bin / name, work / "plugin" / name);
+    for (const char* name : {"still_life.obj", "still_life.mtl", "crate.png"}) {
+        fs::copy_file(fs::path(OBJFMT_EXAMPLES_DIR) / name, work / "document" / name);
+    }
+    const fs::path saved = CurrentDirectory();
+    ASSERT_TRUE(SetCurrentDirectoryW((work / "cwd").c_str()));
+
+    int64_t drawn = 0;
+    {
+        standin::SessionOptions options;
+        options.renderPixels = true;
+        standin::HostSession session(options);
+        std::string reason;
+        EXPECT_TRUE(session.LoadPlugin((work / "plugin" / "objformat.dll").wstring(), &reason)) << reason;
+        EXPECT_TRUE(session.OpenDocument((work / "document" / "still_life.obj").wstring(), &reason)) << reason;
+        EXPECT_EQ(session.Open().status, 0);
+        drawn = CoverageOf(session.document()).pixels;
+    }
+    EXPECT_EQ(CurrentDirectory(), work / "cwd");
+    SetCurrentDirectoryW(saved.c_str());
+    for (const char* folder : {"plugin", "document", "cwd"}) {
+        EXPECT_FALSE(fs::exists(work / folder / "rt3d.dll.loaded")) << "the decoy in " << folder << " was loaded";
+    }
+    EXPECT_GT(drawn, 0) << "the host's runtime drew nothing";
+    fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderedOpen, ::testing::ValuesIn(CorpusObjCases()), CorpusCaseName);
 
 }  // namespace
