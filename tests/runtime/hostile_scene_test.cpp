@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "protocol/runtime_records.h"
 #include "tests/runtime/runtime_session.h"
 #include "tests/runtime/scene_builder.h"
 
@@ -73,12 +74,17 @@ TEST(HostileScenes, BrokenRecordsDrawOnlyWhatIsSound) {
         {"negative corner count", [](Mesh& m) { m.faces[0].cornerCount = -4; }, Expect::Skipped},
         {"position not a number", [nan](Mesh& m) { m.vertices[1].y = nan; }, Expect::Skipped},
         {"infinite position", [](Mesh& m) { m.vertices[2].x = HUGE_VAL; }, Expect::Skipped},
+        {"position beyond a float", [](Mesh& m) { m.vertices[0].z = -1e300; }, Expect::Skipped},
+        {"positions whose box overflows a double",
+         [](Mesh& m) { m.vertices[0].x = 1e308, m.vertices[1].x = std::numeric_limits<double>::max(); },
+         Expect::Skipped},
         {"hidden mesh", [](Mesh& m) { m.hidden = 1; }, Expect::Skipped},
         {"normal index past the end", [](Mesh& m) { m.faces[0].normalIndices[1] = 3; }, Expect::ComputedNormals},
         {"negative normal index", [](Mesh& m) { m.faces[0].normalIndices[0] = -7; }, Expect::ComputedNormals},
         {"no normal array", [](Mesh& m) { m.normals = nullptr; }, Expect::ComputedNormals},
         {"huge normal count, no array", [](Mesh& m) { m.normals = nullptr, m.normalCount = INT_MAX; }, Expect::ComputedNormals},
         {"normal not a number", [nan](Mesh& m) { m.normals[2].z = nan; }, Expect::ComputedNormals},
+        {"normal beyond a float", [](Mesh& m) { m.normals[1].x = 1e300; }, Expect::ComputedNormals},
         {"zero normal", [](Mesh& m) { m.normals[0] = {0, 0, 0}; }, Expect::ComputedNormals},
         {"file said no normals", [](Mesh& m) { m.noNormals = 1; }, Expect::ComputedNormals},
         {"uv index past the end", [](Mesh& m) { m.faces[0].uvIndices[2] = 3; }, Expect::NoUvs},
@@ -109,6 +115,32 @@ TEST(HostileScenes, TheSoundTriangleShowsInFrontOfTheQuad) {
     EXPECT_NE(a.bgra, Draw(unnamed.b.scene()).bgra);
     const uint8_t* centre = a.At(kSide / 2, kSide / 2);
     EXPECT_GT(centre[0], centre[2]);  // the triangle's blue over the quad's yellow
+}
+
+// The framing camera of a scene that floats can only just hold lies
+// beyond them; such a scene, or a camera placed beyond them, must still
+// draw, as the camera of no scene or the framing camera does.
+TEST(HostileScenes, CamerasBeyondTheFloatsFallBack) {
+    SceneBuilder none;
+    Session empty(&none.scene(), kSide, kSide);
+    const Picture nothing = empty.Render(kSide);
+
+    SceneBuilder farOut;
+    farOut.AddFace(farOut.AddMesh({{3e38, 0, 0}, {3e38, 0, 1e37}, {3e38, 1e37, 0}}), {{0}, {1}, {2}});
+    Session framed(&farOut.scene(), kSide, kSide);
+    ASSERT_TRUE(framed.loaded());
+    EXPECT_EQ(framed.Render(kSide).bgra, nothing.bgra);
+
+    TwoMeshes sound(true, true, true, 1);
+    Session placed(&sound.b.scene(), kSide, kSide);
+    ASSERT_TRUE(placed.loaded());
+    const Picture own = placed.Render(kSide);
+    CameraRecord c{};
+    placed.instance().GetProperty(kPropertyCamera, &c, 0);
+    c.viewMatrix[13] = -1e300;
+    placed.Set(kPropertyCamera, &c);
+    EXPECT_EQ(placed.Render(kSide).bgra, own.bgra);
+    EXPECT_NE(own.bgra, nothing.bgra);
 }
 
 TEST(HostileScenes, ListsThatLeadBackEndAtTheFirstRecordSeenAgain) {

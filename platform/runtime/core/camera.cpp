@@ -31,9 +31,21 @@ Sphere SphereOf(const Bounds& b) {
     return s;
 }
 
-bool FiniteRow(const double* m) { return std::isfinite(m[0]) && std::isfinite(m[1]) && std::isfinite(m[2]); }
-
 F3 Row(const double* m) { return {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2])}; }
+
+// Finite once in the renderer's floats, which hold less than doubles.
+bool FiniteRow(const double* m) {
+    const F3 r = Row(m);
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
+}
+
+// Whether the record's axes and position can be drawn with.
+bool Usable(const CameraRecord& record) {
+    const double* m = record.viewMatrix;
+    const F3 back = NormalizeOr(Row(m + 8), F3{});
+    const F3 right = NormalizeOr(Row(m) - back * Dot(Row(m), back), F3{});
+    return FiniteRow(m) && FiniteRow(m + 8) && FiniteRow(m + 12) && Length(back) > 0.5f && Length(right) > 0.5f;
+}
 
 }  // namespace
 
@@ -71,13 +83,16 @@ CameraRecord FramingCamera(const Bounds& bounds) {
 }
 
 View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds) {
+    if (!Usable(record)) {
+        // A scene so far out that even its framing camera's place overflows
+        // a float gets the camera of no scene.
+        const CameraRecord framing = FramingCamera(bounds);
+        return ViewOf(Usable(framing) ? framing : FramingCamera(Bounds{}), width, height, bounds);
+    }
     const double* m = record.viewMatrix;
     View v;
     v.back = NormalizeOr(Row(m + 8), F3{});
     v.right = NormalizeOr(Row(m) - v.back * Dot(Row(m), v.back), F3{});
-    const bool usable = FiniteRow(m) && FiniteRow(m + 8) && FiniteRow(m + 12) && Length(v.back) > 0.5f &&
-                        Length(v.right) > 0.5f;
-    if (!usable) return ViewOf(FramingCamera(bounds), width, height, bounds);
     v.up = Cross(v.back, v.right);
     v.position = Row(m + 12);
 

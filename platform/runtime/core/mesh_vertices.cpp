@@ -14,8 +14,6 @@ constexpr float kSmoothingCosine = 0.5f;  // cos 60 degrees
 
 int32_t CountOf(int32_t count, const void* array) { return array != nullptr && count > 0 ? count : 0; }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 F3 ToF3(const Vec3& v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 
 // The mesh's drawable faces, their corners and face normals, checked once.
@@ -57,11 +55,11 @@ Corners CollectCorners(const Mesh& mesh, uint32_t materialCount, uint32_t triang
     const int32_t faceCount = CountOf(mesh.faceCount, mesh.faces);
 
     std::vector<uint8_t> finitePosition(static_cast<std::size_t>(vertexCount));
-    for (int32_t i = 0; i < vertexCount; ++i) finitePosition[i] = Finite(mesh.vertices[i]);
+    for (int32_t i = 0; i < vertexCount; ++i) finitePosition[i] = FitsFloat(mesh.vertices[i]);
     std::vector<uint8_t> usableNormal(static_cast<std::size_t>(normalCount));
     for (int32_t i = 0; i < normalCount; ++i) {
         const Vec3& n = mesh.normals[i];
-        usableNormal[i] = Finite(n) && (n.x != 0 || n.y != 0 || n.z != 0);
+        usableNormal[i] = FitsFloat(n) && (n.x != 0 || n.y != 0 || n.z != 0);
     }
 
     Corners c;
@@ -117,6 +115,11 @@ bool SameVertex(const RenderVertex& a, const RenderVertex& b) {
 }
 
 }  // namespace
+
+bool FitsFloat(const Vec3& v) {
+    const F3 f = ToF3(v);
+    return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z);
+}
 
 void AppendMesh(const Mesh& mesh, uint32_t materialCount, PreparedScene& out) {
     const uint32_t room = kMaxTriangles - out.TriangleCount();

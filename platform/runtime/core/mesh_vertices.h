@@ -10,6 +10,10 @@
 
 namespace rt3d {
 
+// Whether a position or normal stays finite once in the renderer's floats:
+// one that a double holds but a float does not counts as not finite.
+bool FitsFloat(const Vec3& v);
+
 // Appends the mesh's drawable faces to `out`; a face's material index is
 // taken when it is below `materialCount`, otherwise the default material
 // (index `materialCount`) is used. Stops adding faces once `out` holds

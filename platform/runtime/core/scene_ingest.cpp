@@ -106,8 +106,8 @@ PreparedMaterial DefaultMaterial() {
 void AddBounds(const Mesh& mesh, Bounds& bounds) {
     if (mesh.vertices == nullptr) return;
     for (int32_t i = 0; i < mesh.vertexCount; ++i) {
+        if (!FitsFloat(mesh.vertices[i])) continue;
         const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
-        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) continue;
         for (int a = 0; a < 3; ++a) {
             bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);
             bounds.upper[a] = bounds.empty ? v[a] : std::max(bounds.upper[a], v[a]);
