@@ -83,21 +83,21 @@ void FillName(FuzzedDataProvider& in, char* name, std::size_t size) {
 // the sanitizer sees a read one element past any of them.
 class Arena {
 public:
+    // Zeroed, or null for no elements.
     template <typename T>
     T* Array(int count) {
         if (count == 0) return nullptr;
-        auto& block = blocks_.emplace_back(new uint8_t[sizeof(T) * count]());
-        return reinterpret_cast<T*>(block.get());
+        std::shared_ptr<T[]> block(new T[count]());
+        blocks_.push_back(block);
+        return block.get();
     }
     template <typename T>
     T* Record() {
-        T* r = Array<T>(1);
-        std::memset(r, 0, sizeof *r);
-        return r;
+        return Array<T>(1);
     }
 
 private:
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    std::vector<std::shared_ptr<void>> blocks_;
 };
 
 // Links the records in order; the last leads nowhere or back to one before.
