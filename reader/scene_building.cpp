@@ -29,17 +29,19 @@ Entry* AllocZeroedArray(int32_t count) {
     return array;
 }
 
-// Makes room for one more entry: the first array has the capacity's room;
-// a full one doubles, or when that cannot be had grows by 100 entries.
+// Makes room for `extra` more entries: the first array has the capacity's
+// room, or more when more come at once; a full one doubles, or when that
+// cannot be had grows by 100 entries.
 template <class Entry>
-bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity) {
+bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra) {
     constexpr int64_t kMostEntries = std::numeric_limits<int32_t>::max();
-    if (count >= kMostEntries) return false;
-    if (capacity <= count && count > 0) {
-        int64_t room = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostEntries);
+    const int64_t needed = int64_t{count} + extra;
+    if (needed > kMostEntries) return false;
+    if (capacity < needed && count > 0) {
+        int64_t room = std::min(std::max(int64_t{capacity} * 2, needed), kMostEntries);
         Entry* grown = AllocArray<Entry>(room);
         if (grown == nullptr) {
-            room = std::min(int64_t{count} + 100, kMostEntries);
+            room = std::min(std::max(int64_t{count} + 100, needed), kMostEntries);
             grown = AllocArray<Entry>(room);
             if (grown == nullptr) return false;
         }
@@ -48,6 +50,7 @@ bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity) {
         array = grown;
         capacity = static_cast<int32_t>(room);
     } else if (count == 0) {
+        if (capacity < needed) capacity = static_cast<int32_t>(needed);
         if (capacity < 1) capacity = 1;
         Entry* fresh = AllocArray<Entry>(capacity);
         if (fresh == nullptr) return false;
@@ -70,8 +73,17 @@ void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity) {
 
 template <class Entry>
 bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity) {
-    if (!MakeRoom(array, count, capacity)) return false;
+    if (!MakeRoom(array, count, capacity, 1)) return false;
     array[count++] = entry;
+    return true;
+}
+
+template <class Entry>
+bool AppendAll(Entry*& array, int32_t& count, const Entry* entries, int32_t n, int32_t& capacity) {
+    if (n <= 0) return true;
+    if (!MakeRoom(array, count, capacity, n)) return false;
+    std::memcpy(array + count, entries, static_cast<std::size_t>(n) * sizeof(Entry));
+    count += n;
     return true;
 }
 
@@ -149,6 +161,13 @@ bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity) {
 
 bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity) {
     return Append(mesh.faces, mesh.faceCount, face, capacity);
+}
+
+bool AppendMeshArrays(Mesh& mesh, const Mesh& part, MeshCapacities& capacities) {
+    return AppendAll(mesh.vertices, mesh.vertexCount, part.vertices, part.vertexCount, capacities.vertices) &&
+           AppendAll(mesh.normals, mesh.normalCount, part.normals, part.normalCount, capacities.normals) &&
+           AppendAll(mesh.uvs, mesh.uvCount, part.uvs, part.uvCount, capacities.uvs) &&
+           AppendAll(mesh.faces, mesh.faceCount, part.faces, part.faceCount, capacities.faces);
 }
 
 void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { Reserve(mesh.faces, mesh.faceCount, room, capacity); }

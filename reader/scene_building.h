@@ -27,6 +27,22 @@ bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity);
 // On success the face's index arrays belong to the mesh.
 bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity);
 
+// The capacities of a mesh's four growing arrays, as the OBJ parser starts
+// them.
+struct MeshCapacities {
+    int32_t vertices = 8;
+    int32_t normals = 8;
+    int32_t uvs = 8;
+    int32_t faces = 8;
+};
+
+// Appends the positions, normals, texture coordinates and faces of `part`
+// to the mesh's, as the appends above would one by one; the faces' index
+// arrays then belong to the mesh as well as to `part`, which the caller
+// settles. False when memory runs out, and the mesh may then hold some of
+// the arrays of `part`.
+bool AppendMeshArrays(Mesh& mesh, const Mesh& part, MeshCapacities& capacities);
+
 // Gives a face array that holds faces room for `room` of them at once, when
 // it has less, for a caller that expects that many: one copy instead of the
 // several that doubling makes. Room that cannot be had is left to the

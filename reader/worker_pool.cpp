@@ -1,0 +1,117 @@
+#include "reader/worker_pool.h"
+
+#include <emmintrin.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// Rounds of waiting on a word before the thread sleeps: about a tenth of a
+// millisecond, longer than a chunk takes to hand over while a file is read.
+constexpr int kSpinRounds = 2000;
+
+struct Pool {
+    std::mutex lock;  // guards the queue and the count of workers
+    PoolJob* head = nullptr;
+    PoolJob* tail = nullptr;
+    std::atomic<uint32_t> queued{0};  // raised at each submit; idle workers wait on it
+    int workers = 0;
+};
+
+// Never destroyed: workers may still wait on it while the process ends.
+Pool& ThePool() {
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+PoolJob* TakeJob(Pool& pool) {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    PoolJob* job = pool.head;
+    if (job != nullptr) {
+        pool.head = job->next;
+        if (pool.head == nullptr) pool.tail = nullptr;
+    }
+    return job;
+}
+
+// Waits until `word` no longer holds `seen`.
+void WaitWhile(const std::atomic<uint32_t>& word, uint32_t seen) {
+    for (int round = 0; round < kSpinRounds; ++round) {
+        if (word.load(std::memory_order_acquire) != seen) return;
+        _mm_pause();
+    }
+    word.wait(seen, std::memory_order_acquire);
+}
+
+void Work(Pool& pool) {
+    for (;;) {
+        const uint32_t seen = pool.queued.load(std::memory_order_acquire);
+        if (PoolJob* job = TakeJob(pool)) {
+            job->run(job->argument);
+            job->finished.store(1, std::memory_order_release);
+            job->finished.notify_all();
+            continue;
+        }
+        WaitWhile(pool.queued, seen);
+    }
+}
+
+// The workers run the module's code for as long as the process lives, so
+// the module must never be unloaded under them.
+void KeepModuleLoaded() {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&KeepModuleLoaded), &module);
+#endif
+}
+
+}  // namespace
+
+int ReaderThreads() {
+    if (const char* setting = std::getenv("OBJFMT_READER_THREADS")) {
+        char* end = nullptr;
+        const long threads = std::strtol(setting, &end, 10);
+        if (end != setting && *end == '\0' && threads >= 1) return threads > 256 ? 256 : static_cast<int>(threads);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores > 256 ? 256 : cores);
+}
+
+int EnsureWorkers(int workers) {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (pool.workers == 0 && workers > 0) KeepModuleLoaded();
+    while (pool.workers < workers) {
+        try {
+            std::thread(Work, std::ref(pool)).detach();
+        } catch (const std::system_error&) {
+            break;
+        }
+        ++pool.workers;
+    }
+    return pool.workers;
+}
+
+void SubmitJob(PoolJob& job) {
+    Pool& pool = ThePool();
+    job.finished.store(0, std::memory_order_relaxed);
+    job.next = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.tail != nullptr) pool.tail->next = &job;
+        else pool.head = &job;
+        pool.tail = &job;
+    }
+    pool.queued.fetch_add(1, std::memory_order_release);
+    pool.queued.notify_one();
+}
+
+void WaitForJob(PoolJob& job) { WaitWhile(job.finished, 0); }
