@@ -12,19 +12,28 @@
 
 namespace {
 
-// Most chunks in flight: one per thread, so that no more threads than were
-// allowed parse at once.
 constexpr int kMostThreads = 256;
+// Chunks whose entries are being placed, most at once.
+constexpr int kMostPlacing = 2 * kMostThreads;
+// A copy is spread over threads in slices of at least this many bytes.
+constexpr std::size_t kCopySlice = std::size_t{1} << 20;
 
 struct OBJChunk {
-    PoolJob job;
+    PoolJob job;  // parses the chunk, then places its entries
     OBJParseContext* context = nullptr;  // read only by the worker
     char* text = nullptr;  // the chunk's bytes, with LineReader::TextRoom
+    std::size_t room = 0;  // bytes that `text` holds
     std::size_t size = 0;
     int64_t offset = 0;  // of its first byte in the file
     Mesh* mesh = nullptr;  // what the worker read
     ChunkNotes notes;
     bool parsed = false;  // false: memory ran out
+    int32_t firstMaterial = 0;  // of the faces before the first "usemtl"
+    // Where the chunk's entries go in the scene's mesh.
+    Vec3* vertices = nullptr;
+    Vec3* normals = nullptr;
+    Vec2* uvs = nullptr;
+    Face* faces = nullptr;
 };
 
 // Runs on a worker, or on the calling thread when it reads alone.
@@ -37,11 +46,44 @@ void ParseChunk(void* argument) {
     chunk.parsed = ParseOBJLines(*chunk.context, *chunk.mesh, reader, static_cast<int64_t>(chunk.size), &chunk.notes);
 }
 
-void FreeChunk(OBJChunk* chunk) {
-    if (chunk->mesh != nullptr) {
-        FreeMeshArrays(*chunk->mesh);
-        std::free(chunk->mesh);
+template <class Entry>
+void Place(Entry* to, const Entry* from, int32_t count) {
+    if (count > 0) std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Entry));
+}
+
+void ReleaseMesh(OBJChunk& chunk) {
+    if (chunk.mesh == nullptr) return;
+    FreeMeshArrays(*chunk.mesh);
+    std::free(chunk.mesh);
+    chunk.mesh = nullptr;
+}
+
+// Copies the chunk's entries where the calling thread put room for them,
+// into memory that is touched here first, on as many threads as place.
+void PlaceChunk(void* argument) {
+    OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
+    Mesh& part = *chunk.mesh;
+    Place(chunk.vertices, part.vertices, part.vertexCount);
+    Place(chunk.normals, part.normals, part.normalCount);
+    Place(chunk.uvs, part.uvs, part.uvCount);
+    int32_t from = 0;
+    int32_t material = chunk.firstMaterial;
+    const auto placeFaces = [&](int32_t to) {
+        for (int32_t i = from; i < to; ++i) part.faces[i].materialIndex = material;
+        Place(chunk.faces + from, part.faces + from, to - from);
+        from = to;
+    };
+    for (std::size_t i = 0; i < chunk.notes.events.size(); ++i) {
+        placeFaces(chunk.notes.events[i].faceCount);
+        material = chunk.notes.events[i].material;
     }
+    placeFaces(part.faceCount);
+    part.faceCount = 0;  // their index arrays are the scene's now
+    ReleaseMesh(chunk);
+}
+
+void FreeChunk(OBJChunk* chunk) {
+    ReleaseMesh(*chunk);
     std::free(chunk->text);
     chunk->~OBJChunk();
     std::free(chunk);
@@ -62,17 +104,28 @@ public:
     ChunkCutter(std::FILE* stream, std::size_t chunkSize) : stream_(stream), chunkSize_(chunkSize) {}
     ChunkCutter(const ChunkCutter&) = delete;
     ChunkCutter& operator=(const ChunkCutter&) = delete;
-    ~ChunkCutter() { std::free(carry_); }
+    ~ChunkCutter() {
+        std::free(carry_);
+        for (int i = 0; i < spareCount_; ++i) std::free(spare_[i]);
+    }
 
     // The next chunk, or null: at the end of the stream, or when Failed().
     OBJChunk* Next();
+    // Takes back the text of a parsed chunk, for a later chunk to fill.
+    void Recycle(OBJChunk& chunk);
     bool Ended() const { return ended_; }
     // Memory ran out, or the stream could not be read.
     bool Failed() const { return failed_; }
 
 private:
-    char* Fill(std::size_t& filled, std::size_t& cut);
+    char* Fill(std::size_t& room, std::size_t& filled, std::size_t& cut);
     bool Carry(const char* bytes, std::size_t size);
+    char* Text(std::size_t room);
+
+    // Texts of parsed chunks, each with room for chunkSize_ bytes: memory
+    // already touched, which fresh memory is not.
+    char* spare_[kMostThreads] = {};
+    int spareCount_ = 0;
 
     std::FILE* stream_;
     std::size_t chunkSize_;
@@ -84,12 +137,24 @@ private:
     bool failed_ = false;
 };
 
+void ChunkCutter::Recycle(OBJChunk& chunk) {
+    if (chunk.room == chunkSize_ && spareCount_ < kMostThreads) {
+        spare_[spareCount_++] = chunk.text;
+        chunk.text = nullptr;
+    }
+}
+
+char* ChunkCutter::Text(std::size_t room) {
+    if (room == chunkSize_ && spareCount_ > 0) return spare_[--spareCount_];
+    return static_cast<char*>(AllocBlock(LineReader::TextRoom(room, kLineBufferSize)));
+}
+
 // Reads until the text holds a line end, or the stream ends; answers the
-// text (null when memory ran out or the stream failed), its bytes and
-// where the chunk ends.
-char* ChunkCutter::Fill(std::size_t& filled, std::size_t& cut) {
-    std::size_t room = carrySize_ + chunkSize_;
-    auto* text = static_cast<char*>(AllocBlock(LineReader::TextRoom(room, kLineBufferSize)));
+// text (null when memory ran out or the stream failed), the bytes it has
+// room for, the bytes read and where the chunk ends.
+char* ChunkCutter::Fill(std::size_t& room, std::size_t& filled, std::size_t& cut) {
+    room = carrySize_ < chunkSize_ / 2 ? chunkSize_ : carrySize_ + chunkSize_;
+    char* text = Text(room);
     if (text == nullptr) return nullptr;
     if (carrySize_ > 0) std::memcpy(text, carry_, carrySize_);
     filled = carrySize_;
@@ -136,23 +201,25 @@ bool ChunkCutter::Carry(const char* bytes, std::size_t size) {
 }
 
 OBJChunk* ChunkCutter::Next() {
+    std::size_t room = 0;
     std::size_t filled = 0;
     std::size_t cut = 0;
-    char* text = Fill(filled, cut);
+    char* text = Fill(room, filled, cut);
     if (text == nullptr) {
         failed_ = true;
         return nullptr;
     }
     // The bytes after the cut are copied away before the chunk is parsed in
     // place, which writes past its end.
-    void* room = nullptr;
-    if (cut == 0 || !Carry(text + cut, filled - cut) || (room = AllocBlock(sizeof(OBJChunk))) == nullptr) {
+    void* record = nullptr;
+    if (cut == 0 || !Carry(text + cut, filled - cut) || (record = AllocBlock(sizeof(OBJChunk))) == nullptr) {
         std::free(text);
         failed_ = cut != 0;
         return nullptr;
     }
-    auto* chunk = new (room) OBJChunk;
+    auto* chunk = new (record) OBJChunk;
     chunk->text = text;
+    chunk->room = room;
     chunk->size = cut;
     chunk->offset = offset_;
     offset_ += static_cast<int64_t>(cut);
@@ -160,34 +227,84 @@ OBJChunk* ChunkCutter::Next() {
 }
 
 // The calling thread's side: the chunks go into the scene's mesh in file
-// order.
+// order. Each gets its room there at once, and a worker copies its entries
+// in while the next chunks are joined.
 struct Stitch {
     OBJParseContext& context;
     Mesh& mesh;
     int64_t fileSize;
+    int threads;
+    ChunkCutter& cutter;
     MeshCapacities capacities;
     int32_t currentMaterial = 0;
     int64_t faceStart = 0;  // where the first face came, for GrowthGuess
+    OBJChunk* placing[kMostPlacing] = {};
+    int placingFirst = 0;
+    int placingCount = 0;
 };
 
-void GiveMaterial(Mesh& part, int32_t from, int32_t to, int32_t material) {
-    for (int32_t i = from; i < to; ++i) part.faces[i].materialIndex = material;
+void WaitForOldestPlacing(Stitch& s) {
+    OBJChunk* chunk = s.placing[s.placingFirst];
+    s.placingFirst = (s.placingFirst + 1) % kMostPlacing;
+    --s.placingCount;
+    WaitForJob(chunk->job);
+    FreeChunk(chunk);
 }
 
-// What the chunk's lines did to the scene, in their order.
+void WaitForPlacing(Stitch& s) {
+    while (s.placingCount > 0) WaitForOldestPlacing(s);
+}
+
+struct CopySlice {
+    PoolJob job;
+    char* to;
+    const char* from;
+    std::size_t bytes;
+};
+
+void CopyOneSlice(void* argument) {
+    const CopySlice& slice = *static_cast<CopySlice*>(argument);
+    std::memcpy(slice.to, slice.from, slice.bytes);
+}
+
+// Moves a full array into its grown one, in slices on the workers, once
+// every placing into the full one is done.
+void CopyOnWorkers(void* context, void* to, const void* from, std::size_t bytes) {
+    Stitch& s = *static_cast<Stitch*>(context);
+    WaitForPlacing(s);
+    std::size_t slices = bytes / kCopySlice;
+    if (slices > static_cast<std::size_t>(s.threads)) slices = static_cast<std::size_t>(s.threads);
+    if (slices < 2) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    CopySlice jobs[kMostThreads];
+    const std::size_t each = bytes / slices;
+    for (std::size_t i = 0; i < slices; ++i) {
+        CopySlice& slice = jobs[i];
+        slice.to = static_cast<char*>(to) + i * each;
+        slice.from = static_cast<const char*>(from) + i * each;
+        slice.bytes = i + 1 == slices ? bytes - i * each : each;
+        slice.job.run = CopyOneSlice;
+        slice.job.argument = &slice;
+        if (i + 1 < slices) SubmitJob(slice.job);
+    }
+    CopyOneSlice(&jobs[slices - 1]);
+    for (std::size_t i = 0; i + 1 < slices; ++i) WaitForJob(jobs[i].job);
+}
+
+// What the chunk's lines did to the scene, in their order; the faces get
+// their materials as they are placed.
 bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
-    Mesh& part = *chunk.mesh;
-    int32_t from = 0;
+    chunk.firstMaterial = s.currentMaterial;
     for (std::size_t i = 0; i < chunk.notes.events.size(); ++i) {
-        const ChunkEvent& event = chunk.notes.events[i];
-        GiveMaterial(part, from, event.faceCount, s.currentMaterial);
-        from = event.faceCount;
+        ChunkEvent& event = chunk.notes.events.data()[i];
         const char* name = chunk.notes.names.data() + event.nameStart;
         const bool done = event.library ? ReadNamedLibrary(s.context, name, event.nameLength)
                                         : SelectMaterial(*s.context.scene, name, s.currentMaterial);
         if (!done) return false;
+        event.material = s.currentMaterial;
     }
-    GiveMaterial(part, from, part.faceCount, s.currentMaterial);
     return true;
 }
 
@@ -202,22 +319,46 @@ void ResolveBackwardIndices(const Stitch& s, OBJChunk& chunk) {
     }
 }
 
+// Takes the chunk, parsed; false when the parse fails, and the chunk is
+// then the caller's to release.
 bool StitchChunk(Stitch& s, OBJChunk& chunk) {
     if (!chunk.parsed) return false;
+    s.cutter.Recycle(chunk);
     Mesh& part = *chunk.mesh;
     ResolveBackwardIndices(s, chunk);
     if (!ApplyEvents(s, chunk)) return false;
+    const bool alone = s.threads == 1;
+    const BlockCopy copy{alone ? [](void*, void* to, const void* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
+                               : CopyOnWorkers,
+                         &s};
     if (part.faceCount > 0) {
         if (s.mesh.faceCount == 0) {
             s.faceStart = chunk.offset;
         } else if (s.mesh.faceCount + int64_t{part.faceCount} > s.capacities.faces) {
             const int64_t offset = chunk.offset + static_cast<int64_t>(chunk.size);
             const int32_t room = GrowthGuess(s.mesh.faceCount, s.faceStart, offset, s.fileSize);
-            if (room > 0) ReserveFaces(s.mesh, room, s.capacities.faces);
+            if (room > 0) ReserveFaces(s.mesh, room, s.capacities.faces, copy);
         }
     }
-    if (!AppendMeshArrays(s.mesh, part, s.capacities)) return false;
-    part.faceCount = 0;  // their index arrays are the scene's now
+    if (!MakeRoomForPart(s.mesh, part, s.capacities, copy)) return false;
+    chunk.vertices = s.mesh.vertices + s.mesh.vertexCount;
+    chunk.normals = s.mesh.normals + s.mesh.normalCount;
+    chunk.uvs = s.mesh.uvs + s.mesh.uvCount;
+    chunk.faces = s.mesh.faces + s.mesh.faceCount;
+    s.mesh.vertexCount += part.vertexCount;
+    s.mesh.normalCount += part.normalCount;
+    s.mesh.uvCount += part.uvCount;
+    s.mesh.faceCount += part.faceCount;
+    if (alone) {
+        PlaceChunk(&chunk);
+        FreeChunk(&chunk);
+        return true;
+    }
+    if (s.placingCount == kMostPlacing) WaitForOldestPlacing(s);
+    chunk.job.run = PlaceChunk;
+    SubmitJob(chunk.job);
+    s.placing[(s.placingFirst + s.placingCount) % kMostPlacing] = &chunk;
+    ++s.placingCount;
     return true;
 }
 
@@ -225,11 +366,11 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
 
 bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads) {
     if (threads > kMostThreads) threads = kMostThreads;
-    if (threads > 1) threads = EnsureWorkers(threads) >= 1 ? threads : 1;
     if (threads < 1) threads = 1;
+    if (threads > 1 && EnsureWorkers(threads) < 1) threads = 1;
     const bool alone = threads == 1;
     ChunkCutter cutter(stream, context.chunkSize > 0 ? context.chunkSize : kChunkSize);
-    Stitch stitch{context, mesh, fileSize, MeshCapacities{}};
+    Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};
     OBJChunk* inFlight[kMostThreads];
     int first = 0;
     int count = 0;
@@ -255,8 +396,11 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
         first = (first + 1) % threads;
         --count;
         if (!alone) WaitForJob(chunk->job);
-        ok = ok && StitchChunk(stitch, *chunk);
-        FreeChunk(chunk);
+        if (!ok || !StitchChunk(stitch, *chunk)) {
+            ok = false;
+            FreeChunk(chunk);
+        }
     }
+    WaitForPlacing(stitch);
     return ok;
 }

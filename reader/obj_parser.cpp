@@ -152,7 +152,7 @@ bool ReadFace(OBJParse& p, Text& line) {
 
 // The name is copied: the text of an overlong line's piece does not last.
 bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCount) {
-    const ChunkEvent event{faceCount, library, notes.names.size(), name.size()};
+    const ChunkEvent event{faceCount, 0, library, notes.names.size(), name.size()};
     return notes.names.Add(name.begin, name.size() + 1) && notes.events.Add(event);
 }
 

@@ -17,6 +17,7 @@
 // A "usemtl" or "mtllib" line, before the face that it precedes.
 struct ChunkEvent {
     int32_t faceCount;  // faces of the chunk before the line
+    int32_t material;  // the material index after the line, once known
     bool library;
     std::size_t nameStart;  // in ChunkNotes::names
     std::size_t nameLength;

@@ -32,8 +32,11 @@ Entry* AllocZeroedArray(int32_t count) {
 // Makes room for `extra` more entries: the first array has the capacity's
 // room, or more when more come at once; a full one doubles, or when that
 // cannot be had grows by 100 entries.
+void CopyHere(void*, void* to, const void* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
+constexpr BlockCopy kCopyHere{CopyHere, nullptr};
+
 template <class Entry>
-bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra) {
+bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra, const BlockCopy& copy = kCopyHere) {
     constexpr int64_t kMostEntries = std::numeric_limits<int32_t>::max();
     const int64_t needed = int64_t{count} + extra;
     if (needed > kMostEntries) return false;
@@ -45,7 +48,7 @@ bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra) {
             grown = AllocArray<Entry>(room);
             if (grown == nullptr) return false;
         }
-        std::memcpy(grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
+        copy.copy(copy.context, grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
         std::free(array);
         array = grown;
         capacity = static_cast<int32_t>(room);
@@ -61,11 +64,11 @@ bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra) {
 }
 
 template <class Entry>
-void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity) {
+void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity, const BlockCopy& copy) {
     if (count == 0 || room <= capacity) return;
     Entry* grown = AllocArray<Entry>(room);
     if (grown == nullptr) return;
-    std::memcpy(grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
+    copy.copy(copy.context, grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
     std::free(array);
     array = grown;
     capacity = room;
@@ -78,13 +81,10 @@ bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity
     return true;
 }
 
+// An array that gets no entries is left as it is, absent when it was.
 template <class Entry>
-bool AppendAll(Entry*& array, int32_t& count, const Entry* entries, int32_t n, int32_t& capacity) {
-    if (n <= 0) return true;
-    if (!MakeRoom(array, count, capacity, n)) return false;
-    std::memcpy(array + count, entries, static_cast<std::size_t>(n) * sizeof(Entry));
-    count += n;
-    return true;
+bool MakeRoomFor(Entry*& array, int32_t count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
+    return extra <= 0 || MakeRoom(array, count, capacity, extra, copy);
 }
 
 void SetMapSlot(TextureMap& map, double strength) {
@@ -163,14 +163,18 @@ bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity) {
     return Append(mesh.faces, mesh.faceCount, face, capacity);
 }
 
-bool AppendMeshArrays(Mesh& mesh, const Mesh& part, MeshCapacities& capacities) {
-    return AppendAll(mesh.vertices, mesh.vertexCount, part.vertices, part.vertexCount, capacities.vertices) &&
-           AppendAll(mesh.normals, mesh.normalCount, part.normals, part.normalCount, capacities.normals) &&
-           AppendAll(mesh.uvs, mesh.uvCount, part.uvs, part.uvCount, capacities.uvs) &&
-           AppendAll(mesh.faces, mesh.faceCount, part.faces, part.faceCount, capacities.faces);
+bool MakeRoomForPart(Mesh& mesh, const Mesh& part, MeshCapacities& capacities, const BlockCopy& copy) {
+    return MakeRoomFor(mesh.vertices, mesh.vertexCount, capacities.vertices, part.vertexCount, copy) &&
+           MakeRoomFor(mesh.normals, mesh.normalCount, capacities.normals, part.normalCount, copy) &&
+           MakeRoomFor(mesh.uvs, mesh.uvCount, capacities.uvs, part.uvCount, copy) &&
+           MakeRoomFor(mesh.faces, mesh.faceCount, capacities.faces, part.faceCount, copy);
 }
 
-void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { Reserve(mesh.faces, mesh.faceCount, room, capacity); }
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity, const BlockCopy& copy) {
+    Reserve(mesh.faces, mesh.faceCount, room, capacity, copy);
+}
+
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { ReserveFaces(mesh, room, capacity, kCopyHere); }
 
 Material* NewMaterial() {
     auto* m = static_cast<Material*>(AllocZeroed(sizeof(Material)));

@@ -7,6 +7,7 @@
 // as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "scene/scene.h"
@@ -36,18 +37,24 @@ struct MeshCapacities {
     int32_t faces = 8;
 };
 
-// Appends the positions, normals, texture coordinates and faces of `part`
-// to the mesh's, as the appends above would one by one; the faces' index
-// arrays then belong to the mesh as well as to `part`, which the caller
-// settles. False when memory runs out, and the mesh may then hold some of
-// the arrays of `part`.
-bool AppendMeshArrays(Mesh& mesh, const Mesh& part, MeshCapacities& capacities);
+// How the entries of a full array move into its grown one: a caller may
+// spread a large copy over threads.
+struct BlockCopy {
+    void (*copy)(void* context, void* to, const void* from, std::size_t bytes);
+    void* context;
+};
+
+// Gives each of the mesh's four growing arrays room for as many more
+// entries as `part` holds, as that many appends one by one would; the
+// entries themselves are the caller's to place. False when memory runs out.
+bool MakeRoomForPart(Mesh& mesh, const Mesh& part, MeshCapacities& capacities, const BlockCopy& copy);
 
 // Gives a face array that holds faces room for `room` of them at once, when
 // it has less, for a caller that expects that many: one copy instead of the
 // several that doubling makes. Room that cannot be had is left to the
 // appends, which grow as usual, so this never fails.
 void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity);
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity, const BlockCopy& copy);
 
 Material* NewMaterial();
 
