@@ -377,6 +377,9 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
     bool ok = true;
     for (;;) {
         if (ok && !cutter.Ended() && count < threads) {
+            // Chunks still being placed hold their memory too: no more than
+            // two for each thread are alive at once.
+            if (count + stitch.placingCount >= 2 * threads && stitch.placingCount > 0) WaitForOldestPlacing(stitch);
             OBJChunk* chunk = cutter.Next();
             if (chunk == nullptr) {
                 ok = !cutter.Failed();

@@ -14,10 +14,14 @@
 #include "scene/scene.h"
 
 // Files from this size on are read in chunks when threads are allowed:
-// below it, handing chunks to workers costs more than it gains.
-inline constexpr int64_t kChunkedFileSize = int64_t{4} << 20;
-// Bytes per chunk when the context names none.
-inline constexpr std::size_t kChunkSize = std::size_t{512} << 10;
+// below it, handing chunks to workers costs more than it gains (natively a
+// 3.5 MB file read in chunks on 15 threads took 18 ms against 14.5 ms line
+// by line, a 7.3 MB one 25 against 31 ms; starting the workers costs more
+// under the 32-bit host's system).
+inline constexpr int64_t kChunkedFileSize = int64_t{8} << 20;
+// Bytes per chunk when the context names none: small enough that the
+// chunks in flight, two per thread, add little to the scene's memory.
+inline constexpr std::size_t kChunkSize = std::size_t{128} << 10;
 
 // Reads the rest of the stream into `mesh` with `threads` threads (1 parses
 // each chunk on the calling thread). False when memory runs out or the
