@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -17,11 +18,48 @@ namespace {
 // millisecond, longer than a chunk takes to hand over while a file is read.
 constexpr int kSpinRounds = 2000;
 
+// A word that is raised, and threads that wait until it changes: they spin
+// on it first, and only then sleep. (Waiting on the atomic word itself hangs
+// in the 32-bit build's runtime library.)
+class Signal {
+public:
+    uint32_t Seen() const { return value_.load(); }
+    void Raise() {
+        value_.fetch_add(1);
+        if (sleepers_.load() > 0) {
+            std::lock_guard<std::mutex> hold(lock_);
+            wake_.notify_all();
+        }
+    }
+    // Answers once the word no longer holds `seen`.
+    void WaitWhile(uint32_t seen) {
+        for (int round = 0; round < kSpinRounds; ++round) {
+            if (value_.load(std::memory_order_acquire) != seen) return;
+            _mm_pause();
+        }
+        // A raiser that saw no sleeper raised before the count went up, so
+        // the test below sees its value.
+        sleepers_.fetch_add(1);
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            wake_.wait(hold, [&] { return value_.load() != seen; });
+        }
+        sleepers_.fetch_sub(1);
+    }
+
+private:
+    std::atomic<uint32_t> value_{0};
+    std::atomic<int> sleepers_{0};
+    std::mutex lock_;
+    std::condition_variable wake_;
+};
+
 struct Pool {
     std::mutex lock;  // guards the queue and the count of workers
     PoolJob* head = nullptr;
     PoolJob* tail = nullptr;
-    std::atomic<uint32_t> queued{0};  // raised at each submit; idle workers wait on it
+    Signal queued;  // raised at each submit
+    Signal finished;  // raised at the end of each job
     int workers = 0;
 };
 
@@ -41,25 +79,16 @@ PoolJob* TakeJob(Pool& pool) {
     return job;
 }
 
-// Waits until `word` no longer holds `seen`.
-void WaitWhile(const std::atomic<uint32_t>& word, uint32_t seen) {
-    for (int round = 0; round < kSpinRounds; ++round) {
-        if (word.load(std::memory_order_acquire) != seen) return;
-        _mm_pause();
-    }
-    word.wait(seen, std::memory_order_acquire);
-}
-
 void Work(Pool& pool) {
     for (;;) {
-        const uint32_t seen = pool.queued.load(std::memory_order_acquire);
+        const uint32_t seen = pool.queued.Seen();
         if (PoolJob* job = TakeJob(pool)) {
             job->run(job->argument);
             job->finished.store(1, std::memory_order_release);
-            job->finished.notify_all();
+            pool.finished.Raise();
             continue;
         }
-        WaitWhile(pool.queued, seen);
+        pool.queued.WaitWhile(seen);
     }
 }
 
@@ -110,8 +139,14 @@ void SubmitJob(PoolJob& job) {
         else pool.head = &job;
         pool.tail = &job;
     }
-    pool.queued.fetch_add(1, std::memory_order_release);
-    pool.queued.notify_one();
+    pool.queued.Raise();
 }
 
-void WaitForJob(PoolJob& job) { WaitWhile(job.finished, 0); }
+void WaitForJob(PoolJob& job) {
+    Pool& pool = ThePool();
+    for (;;) {
+        const uint32_t seen = pool.finished.Seen();
+        if (job.finished.load(std::memory_order_acquire) != 0) return;
+        pool.finished.WaitWhile(seen);
+    }
+}

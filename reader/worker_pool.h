@@ -1,8 +1,8 @@
 // The reader's worker threads: made once, kept for the life of the process,
 // because making a thread costs more under the 32-bit host's system than a
-// small file takes to read. Idle workers wait on atomic words, spinning a
-// little first, which answers faster there than waiting on condition
-// variables does.
+// small file takes to read. Idle workers spin on atomic words for a
+// moment before they sleep, which answers faster there than waiting on
+// condition variables alone does.
 //
 // A job is a plain function with its argument. Workers run jobs only: they
 // touch no state of the plug-in's and call nothing of the host's.
