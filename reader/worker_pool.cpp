@@ -28,7 +28,7 @@ public:
         value_.fetch_add(1);
         if (sleepers_.load() > 0) {
             std::lock_guard<std::mutex> hold(lock_);
-            wake_.notify_all();
+            wake_.notify_one();
         }
     }
     // Answers once the word no longer holds `seen`.
@@ -110,8 +110,15 @@ int ReaderThreads() {
         const long threads = std::strtol(setting, &end, 10);
         if (end != setting && *end == '\0' && threads >= 1) return threads > 256 ? 256 : static_cast<int>(threads);
     }
+#ifdef _WIN32
+    // The Windows heap takes one allocation at a time, and a face costs four
+    // of them: under Wine a read on two threads took 1.07 s against 0.79 s on
+    // one, on fifteen 2.7 s. Threads are there for whoever asks for them.
+    return 1;
+#else
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores > 256 ? 256 : cores);
+#endif
 }
 
 int EnsureWorkers(int workers) {

@@ -20,7 +20,7 @@ struct PoolJob {
 
 // How many threads a parse may use: the setting OBJFMT_READER_THREADS when
 // it holds a number of 1 or more (1 reads on the calling thread alone),
-// else one per core.
+// else one per core, except in the Windows build, where it is 1.
 int ReaderThreads();
 
 // Starts at least `workers` workers, when they are not there yet; answers

@@ -227,16 +227,16 @@ void SetThreadSetting(const char* value) {
 }
 
 TEST(ChunkedParse, TheThreadSettingLimitsTheThreadsWhenItIsACount) {
-    const int cores = [] {
+    const int standard = [] {
         SetThreadSetting("");
         return ReaderThreads();
     }();
-    EXPECT_GE(cores, 1);
+    EXPECT_GE(standard, 1);
     const struct {
         const char* setting;
         int threads;
-    } cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"0", cores}, {"-2", cores}, {"four", cores}, {"2x", cores},
-                 {"", cores}};
+    } cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"0", standard}, {"-2", standard}, {"four", standard}, {"2x", standard},
+                 {"", standard}};
     for (const auto& c : cases) {
         SetThreadSetting(c.setting);
         EXPECT_EQ(ReaderThreads(), c.threads) << '"' << c.setting << '"';
