@@ -212,6 +212,29 @@ double IndexListsAlone(int64_t faces) {
     });
 }
 
+// A temporary folder of this run's own, removed with what it holds when the
+// run ends: runs at the same time never read each other's half-written
+// files, and no run reads a file that an older build wrote.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (fs::temp_directory_path() / "objfmt-reader-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("bench folder");
+            std::exit(1);
+        }
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    fs::path path;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,8 +242,9 @@ int main(int argc, char** argv) {
         return ChildRead(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--heap") == 0);
     }
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path folder = fs::temp_directory_path() / "objfmt-reader-bench";
-    fs::create_directories(folder);
+    // Static, so that the folder goes also when a failed read ends the run early.
+    static const RunFolder run;
+    const fs::path& folder = run.path;
     const GridFile grids[] = {
         {"tri-v-vt-vn-1M", 708, false, true},
         {"quad-v-vt-vn-1M", 1001, true, true},
@@ -236,7 +260,7 @@ int main(int argc, char** argv) {
     int64_t firstFaces = 0;
     for (const GridFile& grid : grids) {
         const fs::path path = folder / (std::string(grid.name) + ".obj");
-        if (!fs::exists(path)) WriteGrid(path, grid);
+        WriteGrid(path, grid);
         const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
         const Read one = Measure(self, Reader::oneThread, path);
         const Read all = Measure(self, Reader::allThreads, path);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Scene* scene = NewFuzzScene();
     if (FindOrAddMaterial(*scene, kDefaultMaterialName) != nullptr && FindOrAddMaterial(*scene, "red") != nullptr) {
         OBJParseContext context = FuzzContext(scene, data, size);
-        if (ParseMTLStream(stream, context)) CheckScene(*scene);
+        if (ParseMTLStream(context, stream)) CheckScene(*scene);
     }
     std::fclose(stream);
     FreeScene(scene);

@@ -10,7 +10,7 @@
 #include "reader/number_scan.h"
 #include "reader/scene_building.h"
 #include "reader/text_fit.h"
-#include "scene/alloc_block.h"
+#include "scene/growable_array.h"
 
 namespace {
 
@@ -19,36 +19,16 @@ namespace {
 // decides, in whichever order they come.
 class DissolvedMaterials {
 public:
-    DissolvedMaterials() = default;
-    DissolvedMaterials(const DissolvedMaterials&) = delete;
-    DissolvedMaterials& operator=(const DissolvedMaterials&) = delete;
-    ~DissolvedMaterials() { std::free(items_); }
-
     bool Contains(const Material* m) const {
-        for (int32_t i = 0; i < count_; ++i) {
-            if (items_[i] == m) return true;
+        for (int32_t i = 0; i < materials_.Count(); ++i) {
+            if (materials_.Items()[i] == m) return true;
         }
         return false;
     }
-    bool Add(const Material* m) {
-        if (Contains(m)) return true;
-        if (count_ == room_) {
-            const int32_t room = room_ == 0 ? 8 : 2 * room_;
-            auto* grown = static_cast<const Material**>(AllocBlock(sizeof(Material*) * static_cast<std::size_t>(room)));
-            if (grown == nullptr) return false;
-            if (count_ > 0) std::memcpy(grown, items_, sizeof(Material*) * static_cast<std::size_t>(count_));
-            std::free(items_);
-            items_ = grown;
-            room_ = room;
-        }
-        items_[count_++] = m;
-        return true;
-    }
+    bool Add(const Material* m) { return Contains(m) || materials_.Grow().Append(m); }
 
 private:
-    const Material** items_ = nullptr;
-    int32_t count_ = 0;
-    int32_t room_ = 0;
+    OwnedArray<const Material*> materials_;
 };
 
 struct MTLParse {
@@ -146,7 +126,7 @@ bool ReadStatement(MTLParse& p, Text& line) {
 
 }  // namespace
 
-bool ParseMTLStream(std::FILE* stream, OBJParseContext& context) {
+bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
     LineReader reader;
     if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
     MTLParse parse(*context.scene);
@@ -159,10 +139,10 @@ bool ParseMTLStream(std::FILE* stream, OBJParseContext& context) {
     return true;
 }
 
-bool ParseMTLFile(const char16_t* path, OBJParseContext& context) {
+bool ParseMTLFile(OBJParseContext& context, const char16_t* path) {
     std::FILE* stream = OpenTextFile(path);
     if (stream == nullptr) return true;
-    const bool parsed = ParseMTLStream(stream, context);
+    const bool parsed = ParseMTLStream(context, stream);
     std::fclose(stream);
     return parsed;
 }

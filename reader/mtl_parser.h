@@ -10,6 +10,6 @@
 // Reads the library at `path` (zero-terminated UTF-16) into the context's
 // scene. A library that cannot be opened, or whose reading breaks off, is
 // skipped for what remains of it. False only when memory runs out.
-bool ParseMTLFile(const char16_t* path, OBJParseContext& context);
+bool ParseMTLFile(OBJParseContext& context, const char16_t* path);
 // The same, for a stream that the caller opened (and closes).
-bool ParseMTLStream(std::FILE* stream, OBJParseContext& context);
+bool ParseMTLStream(OBJParseContext& context, std::FILE* stream);

@@ -29,6 +29,7 @@ struct OBJChunk {
     ChunkNotes notes;
     bool parsed = false;  // false: memory ran out
     int32_t firstMaterial = 0;  // of the faces before the first "usemtl"
+    OwnedArray<int32_t> materials;  // the material after each of the notes' events
     // Where the chunk's entries go in the scene's mesh.
     Vec3* vertices = nullptr;
     Vec3* normals = nullptr;
@@ -73,9 +74,9 @@ void PlaceChunk(void* argument) {
         Place(chunk.faces + from, part.faces + from, to - from);
         from = to;
     };
-    for (std::size_t i = 0; i < chunk.notes.events.size(); ++i) {
-        placeFaces(chunk.notes.events[i].faceCount);
-        material = chunk.notes.events[i].material;
+    for (int32_t i = 0; i < chunk.notes.events.Count(); ++i) {
+        placeFaces(chunk.notes.events.Items()[i].faceCount);
+        material = chunk.materials.Items()[i];
     }
     placeFaces(part.faceCount);
     part.faceCount = 0;  // their index arrays are the scene's now
@@ -297,13 +298,14 @@ void CopyOnWorkers(void* context, void* to, const void* from, std::size_t bytes)
 // their materials as they are placed.
 bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
     chunk.firstMaterial = s.currentMaterial;
-    for (std::size_t i = 0; i < chunk.notes.events.size(); ++i) {
-        ChunkEvent& event = chunk.notes.events.data()[i];
-        const char* name = chunk.notes.names.data() + event.nameStart;
-        const bool done = event.library ? ReadNamedLibrary(s.context, name, event.nameLength)
-                                        : SelectMaterial(*s.context.scene, name, s.currentMaterial);
-        if (!done) return false;
-        event.material = s.currentMaterial;
+    GrowableArray<int32_t> materials = chunk.materials.Grow();
+    for (int32_t i = 0; i < chunk.notes.events.Count(); ++i) {
+        const ChunkEvent& event = chunk.notes.events.Items()[i];
+        const char* name = chunk.notes.names.Items() + event.nameStart;
+        const bool done = event.library
+                              ? ReadNamedLibrary(s.context, name, static_cast<std::size_t>(event.nameLength))
+                              : SelectMaterial(*s.context.scene, name, s.currentMaterial);
+        if (!done || !materials.Append(s.currentMaterial)) return false;
     }
     return true;
 }
@@ -311,8 +313,8 @@ bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
 // The indices that counted back now count the elements of the chunks before.
 void ResolveBackwardIndices(const Stitch& s, OBJChunk& chunk) {
     const int32_t before[] = {s.mesh.vertexCount, s.mesh.uvCount, s.mesh.normalCount};
-    for (std::size_t i = 0; i < chunk.notes.fixups.size(); ++i) {
-        const IndexFixup& fixup = chunk.notes.fixups[i];
+    for (int32_t i = 0; i < chunk.notes.fixups.Count(); ++i) {
+        const IndexFixup& fixup = chunk.notes.fixups.Items()[i];
         Face& face = chunk.mesh->faces[fixup.face];
         int32_t* const lists[] = {face.vertexIndices, face.uvIndices, face.normalIndices};
         lists[static_cast<int>(fixup.kind)][fixup.corner] += before[static_cast<int>(fixup.kind)];

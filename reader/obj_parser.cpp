@@ -13,41 +13,17 @@
 #include "reader/obj_statements.h"
 #include "reader/scene_building.h"
 #include "reader/worker_pool.h"
-#include "scene/alloc_block.h"
+#include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
 namespace {
 
 // The indices of the face being read, gathered before its lists are made,
 // so that each list is allocated once and at its size.
-class CornerLists {
-public:
-    CornerLists() = default;
-    CornerLists(const CornerLists&) = delete;
-    CornerLists& operator=(const CornerLists&) = delete;
-    ~CornerLists() { std::free(block_); }
-
-    // Room for at least `count` corners.
-    bool Reserve(int32_t count) {
-        if (count <= room_) return true;
-        const int32_t room = count < 2 * room_ ? 2 * room_ : count;
-        auto* grown = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t) * static_cast<std::size_t>(room)));
-        if (grown == nullptr) return false;
-        for (int list = 0; list < 3 && room_ > 0; ++list) {
-            std::memcpy(grown + list * room, block_ + list * room_, sizeof(int32_t) * static_cast<std::size_t>(room_));
-        }
-        std::free(block_);
-        block_ = grown;
-        room_ = room;
-        return true;
-    }
-    int32_t* vertex() { return block_; }
-    int32_t* uv() { return block_ + room_; }
-    int32_t* normal() { return block_ + 2 * room_; }
-
-private:
-    int32_t* block_ = nullptr;
-    int32_t room_ = 0;
+struct CornerLists {
+    OwnedArray<int32_t> vertex;
+    OwnedArray<int32_t> uv;
+    OwnedArray<int32_t> normal;
 };
 
 struct OBJParse {
@@ -92,7 +68,7 @@ int32_t StoredIndex(int32_t fileIndex, int32_t count) {
 
 int32_t* CopyIndices(const int32_t* indices, int32_t count) {
     const std::size_t bytes = sizeof(int32_t) * static_cast<std::size_t>(count);
-    auto* list = static_cast<int32_t*>(AllocBlock(bytes));
+    int32_t* list = AllocArray<int32_t>(count);
     if (list != nullptr) {
         if (indices != nullptr) std::memcpy(list, indices, bytes);
         else std::memset(list, 0, bytes);
@@ -115,32 +91,39 @@ bool NoteBackwardIndices(OBJParse& p, const CornerFields& corner, int32_t count)
                                  {p.mesh.faceCount, count, IndexKind::normal}};
     const int32_t fields[] = {corner.vertex, corner.uv, corner.normal};
     for (int i = 0; i < 3; ++i) {
-        if (fields[i] < 0 && !p.notes->fixups.Add(fixups[i])) return false;
+        if (fields[i] < 0 && !p.notes->fixups.Grow().Append(fixups[i])) return false;
     }
     return true;
 }
 
 bool ReadFace(OBJParse& p, Text& line) {
-    int32_t count = 0;
-    for (CornerFields corner; NextCorner(line, corner); ++count) {
-        if (!p.corners.Reserve(count + 1)) return false;
-        p.corners.vertex()[count] = StoredIndex(corner.vertex, p.mesh.vertexCount);
-        p.corners.uv()[count] = StoredIndex(corner.uv, p.mesh.uvCount);
-        p.corners.normal()[count] = StoredIndex(corner.normal, p.mesh.normalCount);
+    GrowableArray<int32_t> vertex = p.corners.vertex.Grow();
+    GrowableArray<int32_t> uv = p.corners.uv.Grow();
+    GrowableArray<int32_t> normal = p.corners.normal.Grow();
+    vertex.Clear();
+    uv.Clear();
+    normal.Clear();
+    for (CornerFields corner; NextCorner(line, corner);) {
         if (p.notes != nullptr && (corner.vertex | corner.uv | corner.normal) < 0 &&
-            !NoteBackwardIndices(p, corner, count)) {
+            !NoteBackwardIndices(p, corner, p.corners.vertex.Count())) {
+            return false;
+        }
+        if (!vertex.Append(StoredIndex(corner.vertex, p.mesh.vertexCount)) ||
+            !uv.Append(StoredIndex(corner.uv, p.mesh.uvCount)) ||
+            !normal.Append(StoredIndex(corner.normal, p.mesh.normalCount))) {
             return false;
         }
     }
+    const int32_t count = p.corners.vertex.Count();
     PlanFaceRoom(p);
     Face face{};
     face.cornerCount = count;
-    face.faceKind = 87;
+    face.faceKind = kOBJFaceKind;
     face.faceMode = 1;
     face.materialIndex = p.currentMaterial;
-    face.vertexIndices = CopyIndices(p.corners.vertex(), count);
-    face.uvIndices = CopyIndices(p.corners.uv(), count);
-    face.normalIndices = CopyIndices(p.corners.normal(), count);
+    face.vertexIndices = CopyIndices(p.corners.vertex.Items(), count);
+    face.uvIndices = CopyIndices(p.corners.uv.Items(), count);
+    face.normalIndices = CopyIndices(p.corners.normal.Items(), count);
     face.extraIndices = CopyIndices(nullptr, count);
     if (face.vertexIndices == nullptr || face.uvIndices == nullptr || face.normalIndices == nullptr ||
         face.extraIndices == nullptr || !AppendFace(p.mesh, face, p.faceCapacity)) {
@@ -152,8 +135,12 @@ bool ReadFace(OBJParse& p, Text& line) {
 
 // The name is copied: the text of an overlong line's piece does not last.
 bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCount) {
-    const ChunkEvent event{faceCount, 0, library, notes.names.size(), name.size()};
-    return notes.names.Add(name.begin, name.size() + 1) && notes.events.Add(event);
+    const ChunkEvent event{faceCount, library, notes.names.Count(), static_cast<int32_t>(name.size())};
+    GrowableArray<char> names = notes.names.Grow();
+    for (const char* c = name.begin; c != name.end + 1; ++c) {
+        if (!names.Append(*c)) return false;  // the terminator too
+    }
+    return notes.events.Grow().Append(event);
 }
 
 bool UseMaterial(OBJParse& p, Text& line) {
@@ -213,7 +200,7 @@ bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length) {
     char16_t path[kPathCapacity];
     if (!BuildLibraryPath(context.path, name, length, path)) return true;
-    return ParseMTLFile(path, context);
+    return ParseMTLFile(context, path);
 }
 
 Mesh* PrepareOBJScene(Scene& scene) {
@@ -232,7 +219,7 @@ bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int
         Text line;
         // A line too long for the buffer goes on as lines of its own, which
         // are trimmed here; a whole line comes trimmed.
-        if (!ReadTextLine(reader, line)) {
+        if (ReadTextLine(reader, line) == LinePart::Piece) {
             TrimLeadingSpace(line);
             TrimTrailingSpace(line);
         }
@@ -267,25 +254,3 @@ bool ParseOBJFile(OBJParseContext& context) {
     std::fclose(stream);
     return parsed;
 }
-
-Scene* LoadOBJScene(const char16_t* path, const OBJParseContext& settings) {
-    if (path == nullptr) return nullptr;
-    auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
-    if (scene == nullptr) return nullptr;
-    InitScene(scene);
-    OBJParseContext context = settings;
-    context.scene = scene;
-    context.path = path;
-    if (!ParseOBJFile(context)) {
-        FreeScene(scene);
-        return nullptr;
-    }
-    return scene;
-}
-
-Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
-    OBJParseContext settings{nullptr, path, readBlockSize};
-    return LoadOBJScene(path, settings);
-}
-
-Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }

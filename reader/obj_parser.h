@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "reader/obj_reader.h"
 #include "reader/text_scan.h"
 #include "scene/scene.h"
 
@@ -23,11 +22,8 @@ struct OBJParseContext {
     std::size_t chunkSize = 0;
 };
 
-// LoadOBJScene with the number of bytes that each read of the OBJ file and
-// its libraries takes; tests make it small so that lines cross reads.
-Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
-// The same with the threads and chunks of `settings` (its scene and path
-// are not used).
+// LoadOBJScene with the threads and chunks of `settings` (its scene and
+// path are not used).
 Scene* LoadOBJScene(const char16_t* path, const OBJParseContext& settings);
 
 // Fills the context's scene from its file; false on failure, when the scene

@@ -2,9 +2,15 @@
 // becomes a new scene.
 #pragma once
 
+#include <cstddef>
+
 struct Scene;
 
 // A new scene owned by the caller and released with FreeScene, or null when
 // the file cannot be read or memory runs out. The path is zero-terminated
 // UTF-16.
 Scene* LoadOBJScene(const char16_t* path);
+
+// The same, with the number of bytes that each read of the OBJ file and its
+// libraries takes; tests make it small so that lines cross reads.
+Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);

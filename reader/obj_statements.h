@@ -9,18 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reader/growing_list.h"
 #include "reader/obj_parser.h"
 #include "reader/text_scan.h"
+#include "scene/growable_array.h"
 #include "scene/scene.h"
 
 // A "usemtl" or "mtllib" line, before the face that it precedes.
 struct ChunkEvent {
     int32_t faceCount;  // faces of the chunk before the line
-    int32_t material;  // the material index after the line, once known
     bool library;
-    std::size_t nameStart;  // in ChunkNotes::names
-    std::size_t nameLength;
+    int32_t nameStart;  // in ChunkNotes::names
+    int32_t nameLength;
 };
 
 // An index that counted back: it holds the chunk's count plus the file's
@@ -33,9 +32,9 @@ struct IndexFixup {
 };
 
 struct ChunkNotes {
-    GrowingList<ChunkEvent> events;
-    GrowingList<IndexFixup> fixups;
-    GrowingList<char> names;  // each zero-terminated
+    OwnedArray<ChunkEvent> events;
+    OwnedArray<IndexFixup> fixups;
+    OwnedArray<char> names;  // each zero-terminated
 };
 
 // The default material and the one mesh, in a fresh scene; null when memory

@@ -1,90 +1,43 @@
 #include "reader/scene_building.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "reader/text_fit.h"
-#include "scene/alloc_block.h"
+#include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
 namespace {
 
-// Room for `count` entries of `Entry`, or null when the size does not fit
-// the address space.
-template <class Entry>
-Entry* AllocArray(int64_t count) {
-    if (count < 0 || static_cast<uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) {
-        return nullptr;
-    }
-    return static_cast<Entry*>(AllocBlock(static_cast<std::size_t>(count) * sizeof(Entry)));
-}
-
-template <class Entry>
-Entry* AllocZeroedArray(int32_t count) {
-    Entry* array = AllocArray<Entry>(count);
-    if (array != nullptr) std::memset(array, 0, static_cast<std::size_t>(count) * sizeof(Entry));
-    return array;
-}
-
-// Makes room for `extra` more entries: the first array has the capacity's
-// room, or more when more come at once; a full one doubles, or when that
-// cannot be had grows by 100 entries.
-void CopyHere(void*, void* to, const void* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
-constexpr BlockCopy kCopyHere{CopyHere, nullptr};
-
-template <class Entry>
-bool MakeRoom(Entry*& array, int32_t count, int32_t& capacity, int32_t extra, const BlockCopy& copy = kCopyHere) {
-    constexpr int64_t kMostEntries = std::numeric_limits<int32_t>::max();
-    const int64_t needed = int64_t{count} + extra;
-    if (needed > kMostEntries) return false;
-    if (capacity < needed && count > 0) {
-        int64_t room = std::min(std::max(int64_t{capacity} * 2, needed), kMostEntries);
-        Entry* grown = AllocArray<Entry>(room);
-        if (grown == nullptr) {
-            room = std::min(std::max(int64_t{count} + 100, needed), kMostEntries);
-            grown = AllocArray<Entry>(room);
-            if (grown == nullptr) return false;
-        }
-        copy.copy(copy.context, grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
-        std::free(array);
-        array = grown;
-        capacity = static_cast<int32_t>(room);
-    } else if (count == 0) {
-        if (capacity < needed) capacity = static_cast<int32_t>(needed);
-        if (capacity < 1) capacity = 1;
-        Entry* fresh = AllocArray<Entry>(capacity);
-        if (fresh == nullptr) return false;
-        std::free(array);
-        array = fresh;
-    }
-    return true;
-}
-
-template <class Entry>
-void Reserve(Entry*& array, int32_t count, int32_t room, int32_t& capacity, const BlockCopy& copy) {
-    if (count == 0 || room <= capacity) return;
-    Entry* grown = AllocArray<Entry>(room);
-    if (grown == nullptr) return;
-    copy.copy(copy.context, grown, array, static_cast<std::size_t>(count) * sizeof(Entry));
-    std::free(array);
-    array = grown;
-    capacity = room;
-}
-
+// Makes room for one more entry: the first entry gets the room the caller
+// planned; a full array doubles, or when that cannot be had grows by 100
+// entries.
 template <class Entry>
 bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity) {
-    if (!MakeRoom(array, count, capacity, 1)) return false;
-    array[count++] = entry;
-    return true;
+    GrowableArray<Entry> entries(array, count, capacity);
+    if (entries.HasRoom()) return entries.Append(entry);
+    if (count >= kMostArrayEntries) return false;
+    if (count == 0) return entries.Reserve(std::max(capacity, 1)) && entries.Append(entry);
+    const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostArrayEntries);
+    const int64_t hundredMore = std::min(int64_t{count} + 100, kMostArrayEntries);
+    return (entries.Reserve(doubled) || entries.Reserve(hundredMore)) && entries.Append(entry);
 }
 
-// An array that gets no entries is left as it is, absent when it was.
+// Room for `extra` more entries, made as Append makes it for one; an array
+// that gets none is left as it is, absent when it was.
 template <class Entry>
-bool MakeRoomFor(Entry*& array, int32_t count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
-    return extra <= 0 || MakeRoom(array, count, capacity, extra, copy);
+bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
+    if (extra <= 0) return true;
+    const int64_t needed = int64_t{count} + extra;
+    if (needed > kMostArrayEntries) return false;
+    GrowableArray<Entry> entries(array, count, capacity);
+    if (array != nullptr && needed <= capacity) return true;
+    if (count == 0) return entries.Reserve(std::max(int64_t{capacity}, needed), copy);
+    const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, needed), kMostArrayEntries);
+    const int64_t hundredMore = std::min(std::max(int64_t{count} + 100, needed), kMostArrayEntries);
+    return entries.Reserve(doubled, copy) || entries.Reserve(hundredMore, copy);
 }
 
 void SetMapSlot(TextureMap& map, double strength) {
@@ -136,7 +89,7 @@ Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t 
         return nullptr;
     }
     mesh->next = nullptr;
-    mesh->meshFlags = 87;
+    mesh->meshFlags = kNewMeshFlags;
     mesh->hidden = 0;
     mesh->castsShadows = 1;
     mesh->hasMaterial = 0;
@@ -171,7 +124,7 @@ bool MakeRoomForPart(Mesh& mesh, const Mesh& part, MeshCapacities& capacities, c
 }
 
 void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity, const BlockCopy& copy) {
-    Reserve(mesh.faces, mesh.faceCount, room, capacity, copy);
+    if (mesh.faceCount > 0) GrowableArray<Face>(mesh.faces, mesh.faceCount, capacity).Reserve(room, copy);
 }
 
 void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { ReserveFaces(mesh, room, capacity, kCopyHere); }

@@ -10,10 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scene/growable_array.h"
 #include "scene/scene.h"
 
 // The name the OBJ reader gives the material of faces before any "usemtl".
 inline constexpr char kDefaultMaterialName[] = "__GX_K7_3D_Default";
+
+// The kind of every face read from an OBJ file, and the flags every new mesh
+// starts with; both travel in the descriptor as they stand.
+inline constexpr int32_t kOBJFaceKind = 87;
+inline constexpr int32_t kNewMeshFlags = 87;
 
 // A mesh with the fixed initial values and, for each count above 0, an
 // array of that many entries (lineCount sizes the three line arrays).
@@ -35,13 +41,6 @@ struct MeshCapacities {
     int32_t normals = 8;
     int32_t uvs = 8;
     int32_t faces = 8;
-};
-
-// How the entries of a full array move into its grown one: a caller may
-// spread a large copy over threads.
-struct BlockCopy {
-    void (*copy)(void* context, void* to, const void* from, std::size_t bytes);
-    void* context;
 };
 
 // Gives each of the mesh's four growing arrays room for as many more

@@ -63,7 +63,7 @@ void LineReader::Refill() {
     streamEnded_ = readFailed_ || std::feof(stream_);
 }
 
-bool ReadTextLine(LineReader& r, Text& line) {
+LinePart ReadTextLine(LineReader& r, Text& line) {
     std::size_t scanned = 0;  // bytes of this line known to hold no CR or LF
     std::size_t textEnd = 0;  // where a zero byte cut the text, when one did
     bool cut = false;
@@ -88,7 +88,7 @@ bool ReadTextLine(LineReader& r, Text& line) {
             line = {piece, piece + (cut ? textEnd : r.limit_)};
             *line.end = '\0';
             r.start_ += r.limit_;
-            return false;
+            return LinePart::Piece;
         } else if (!r.streamEnded_) {
             r.Refill();
             continue;
@@ -100,7 +100,7 @@ bool ReadTextLine(LineReader& r, Text& line) {
         r.start_ += consumed;
         TrimLeadingSpace(line);
         TrimTrailingSpace(line);
-        return true;
+        return LinePart::Whole;
     }
 }
 

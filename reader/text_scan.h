@@ -34,6 +34,9 @@ struct Text {
     std::string_view view() const { return {begin, size()}; }
 };
 
+// What ReadTextLine gave: a whole line, or a piece of one too long for it.
+enum class LinePart { Whole, Piece };
+
 // Reads one open stream in blocks of `blockSize` bytes, or one text in
 // memory. The stream, or the text, stays the caller's. Open() answers false
 // when the block cannot be allocated.
@@ -61,7 +64,7 @@ public:
     int64_t Offset() const { return passed_ + static_cast<int64_t>(start_); }
 
 private:
-    friend bool ReadTextLine(LineReader& reader, Text& line);
+    friend LinePart ReadTextLine(LineReader& reader, Text& line);
     void Refill();
 
     std::FILE* stream_ = nullptr;
@@ -78,11 +81,11 @@ private:
     bool readFailed_ = false;
 };
 
-// The next line. True when a whole line was read: it is then trimmed of
-// white space at both ends. False when the line held lineSize - 1 bytes
-// before it ended: that piece comes untrimmed. The text stays valid until
-// the next call.
-bool ReadTextLine(LineReader& reader, Text& line);
+// The next line: Whole when the line ended within lineSize - 1 bytes, and
+// it is then trimmed of white space at both ends; Piece for the first
+// lineSize - 1 bytes of a longer one, untrimmed, the rest following as
+// lines of their own. The text stays valid until the next call.
+LinePart ReadTextLine(LineReader& reader, Text& line);
 
 void TrimLeadingSpace(Text& text);
 void TrimTrailingSpace(Text& text);

@@ -13,6 +13,7 @@
 #include "scene/animation_descriptors.h"
 #include "scene/descriptor_io.h"
 #include "scene/face_record_codec.h"
+#include "scene/growable_array.h"
 #include "scene/material_descriptors.h"
 
 // Data blocks arrive as little-endian values and are used in place.
@@ -24,16 +25,6 @@ struct BlockFree {
     void operator()(void* block) const { std::free(block); }
 };
 using Block = std::unique_ptr<unsigned char[], BlockFree>;
-
-// `count` elements of `size` bytes, or null when memory runs out or the
-// product does not fit in an address.
-void* AllocArray(int64_t count, std::size_t size, bool cleared) {
-    if (count <= 0 || static_cast<uint64_t>(count) > std::numeric_limits<std::size_t>::max() / size) {
-        return nullptr;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(count) * size;
-    return cleared ? AllocZeroed(bytes) : AllocBlock(bytes);
-}
 
 int32_t DataSize(const DescriptorServices& services, DescriptorRef object, FourCC key) {
     uint8_t present = 0;
@@ -60,13 +51,13 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
     const int32_t size = DataSize(services, object, key);
     const auto bytes = static_cast<int64_t>(elements) * static_cast<int64_t>(sizeof(Element));
     if (size == bytes) {
-        auto* block = static_cast<Element*>(AllocArray(elements, sizeof(Element), false));
+        auto* block = AllocArray<Element>(elements);
         if (block == nullptr) return false;
         services.descriptors.getData(object, key, block);
         *array = block;
         return true;
     }
-    auto* block = static_cast<Element*>(AllocArray(elements, sizeof(Element), true));
+    auto* block = AllocZeroedArray<Element>(elements);
     if (block == nullptr) return false;
     if (size > 0) {
         // getData copies the whole block, so a block of another length goes
@@ -99,7 +90,7 @@ bool SpreadCorners(const int32_t* values, int32_t valueCount, Mesh& mesh) {
         }
         int32_t** arrays[] = {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices};
         for (int32_t** array : arrays) {
-            *array = static_cast<int32_t*>(AllocArray(corners, sizeof(int32_t), false));
+            *array = AllocArray<int32_t>(corners);
             if (*array == nullptr) return false;
         }
         for (int32_t corner = 0; corner < corners; ++corner, next += 4) {
@@ -124,7 +115,7 @@ bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& m
     const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
     if (buffer == nullptr) return false;
     services.descriptors.getData(object, "facl"_fcc, buffer.get());
-    mesh.faces = static_cast<Face*>(AllocArray(count, sizeof(Face), false));
+    mesh.faces = AllocArray<Face>(count);
     if (mesh.faces == nullptr) return false;
     mesh.faceCount = count;
     DecodeFaceRecords(buffer.get(), count, mesh.faces);
@@ -214,7 +205,7 @@ int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const Li
     const DescriptorServices services{*descriptorService, *listService};
     FetchFields(services, trackDescriptor, track, kTrackFields);
     if (track->keyCount <= 0) return 1;
-    track->keys = static_cast<AnimKey*>(AllocArray(track->keyCount, sizeof(AnimKey), true));
+    track->keys = AllocZeroedArray<AnimKey>(track->keyCount);
     if (track->keys == nullptr) return 0;
     const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc));
     if (keys.get() == 0) return 1;

@@ -5,8 +5,10 @@
 #include <iterator>
 
 #include "platform/host/descriptors/descriptor_host.h"
+#include "platform/host/document_file.h"
 #include "platform/host/host_routines.h"
 #include "platform/host/host_status.h"
+#include "platform/host/system_message.h"
 
 namespace standin {
 
@@ -27,8 +29,6 @@ public:
 private:
     HostSession* previous_;
 };
-
-std::string SystemError(const char* what, DWORD error) { return std::string(what) + " (error " + std::to_string(error) + ")"; }
 
 // Relative and Linux paths become full Windows paths, as LoadLibraryExW
 // with LOAD_WITH_ALTERED_SEARCH_PATH wants them.
@@ -82,7 +82,7 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
     // The plug-in's own folder first, so that PLUGIN.dll is found beside it.
     HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
-        *reason = SystemError("cannot load the plug-in", GetLastError());
+        *reason = "cannot load the plug-in: " + SystemMessage(GetLastError());
         return false;
     }
     auto entry = reinterpret_cast<EntryPointProc>(reinterpret_cast<void*>(GetProcAddress(module, kEntryPointExport)));
@@ -100,11 +100,8 @@ bool HostSession::LoadPlugin(const std::wstring& path, std::string* reason) {
 bool HostSession::OpenDocument(const std::wstring& path, std::string* reason) {
     std::wstring full;
     if (!FullPath(path, &full, reason)) return false;
-    HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *reason = SystemError("cannot open it", GetLastError());
-        return false;
-    }
+    HANDLE file = OpenDocumentFile(full, reason);
+    if (file == INVALID_HANDLE_VALUE) return false;
     // fileRef is 16 bits wide: a handle value beyond that cannot be passed.
     if (reinterpret_cast<uintptr_t>(file) > 0xFFFF) {
         CloseHandle(file);

@@ -1,5 +1,6 @@
-// The dialog library's opening and closing. The dialogs themselves come
-// later; for now opening only checks that the host gave its services.
+// The dialog library's opening and closing. Opening checks that the host
+// gave its services; closing frees the templates built while it was open.
+#include "platform/support/express_dialog.h"
 #include "platform/support/test_controls.h"
 #include "protocol/support_library.h"
 
@@ -17,7 +18,10 @@ int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices) {
     return (failInit != 0 || basicServices == nullptr) ? 1 : 0;
 }
 
-void HOSTCALL DeinitializePIExpressDialogs(const void*) { ++deinitCalls; }
+void HOSTCALL DeinitializePIExpressDialogs(const void*) {
+    ++deinitCalls;
+    ReleaseDialogTemplates();
+}
 
 void HOSTCALL StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }
 

@@ -1,11 +1,13 @@
 // The plug-in module as shipped, opened by the stand-in host: on the bundled
 // sample and on every OBJ file of the shared corpus, what the 3D layer
-// receives is what the reader reads from the file.
+// receives is what the reader reads from the file, and as many positions,
+// faces and corners as the file's text holds.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "platform/host/module_path.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
+#include "tests/support/corpus.h"
+#include "tests/support/obj_statements.h"
 
 namespace {
 
@@ -94,6 +98,10 @@ void ExpectReceivedAsRead(const std::filesystem::path& file) {
     EXPECT_EQ(opened.received.corners, read.corners);
     EXPECT_EQ(opened.received.materials, read.materials);
     EXPECT_EQ(opened.received.maps, read.maps);
+    const ObjStatements text = CountObjStatements(file);
+    EXPECT_EQ(opened.received.positions, text.positions) << "positions the text holds";
+    EXPECT_EQ(opened.received.faces, text.faces) << "faces the text holds";
+    EXPECT_EQ(opened.received.corners, text.corners) << "corners the text holds";
     // What a user is shown is JSON that a JSON library reads back, keys in
     // the order they were written.
     const auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
@@ -114,15 +122,29 @@ TEST(ObjformatOpen, TheSampleReachesTheLayerWhole) {
     EXPECT_EQ(opened.received.maps, std::vector<std::string>{"crate.png"});
 }
 
-TEST(ObjformatOpen, EveryCorpusFileReachesTheLayerAsTheReaderReadsIt) {
-    int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(OBJFMT_CORPUS_DIR)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".obj") {
-            ExpectReceivedAsRead(entry.path());
-            ++files;
-        }
+// What the sample hands the 3D layer, as objhost --layer --descriptor -
+// prints it, against the checked-in text, so that any change to the
+// descriptor shows as a diff. The face records' hash is left out: they carry
+// the sender's addresses of the corner lists.
+TEST(ObjformatOpen, TheSamplesDescriptorIsTheCheckedInOne) {
+    const Opened opened = OpenThroughThePlugin(OBJFMT_EXAMPLES_DIR "/still_life.obj", LayerMode::Record);
+    auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << opened.shown.substr(0, 200);
+    for (auto& mesh : shown["mshl"]) {
+        if (mesh.contains("facl")) mesh["facl"].erase("hash");
     }
-    EXPECT_GT(files, 0) << "no OBJ files under " << OBJFMT_CORPUS_DIR;
+    std::ifstream file(OBJFMT_EXPECTED_DIR "/still_life_descriptor.json");
+    ASSERT_TRUE(file.is_open());
+    const auto expected = nlohmann::ordered_json::parse(file, nullptr, false);
+    ASSERT_TRUE(expected.is_object()) << "still_life_descriptor.json is not a JSON object";
+    EXPECT_EQ(shown.dump(2), expected.dump(2));
+}
+
+TEST(ObjformatOpen, EveryCorpusFileReachesTheLayerAsTheReaderReadsIt) {
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<std::filesystem::path> files = corpus::Files({".obj"});
+    for (const std::filesystem::path& path : files) ExpectReceivedAsRead(path);
+    EXPECT_GT(files.size(), 0u) << "no OBJ files under " << corpus::Folder();
 }
 
 // Until the runtime can render, a host that wants rows gets a clear failure

@@ -10,6 +10,7 @@
 
 #include "platform/host/handles.h"
 #include "tests/entry/probe_plugin.h"
+#include "tests/support/field_table.h"
 
 namespace {
 
@@ -65,23 +66,25 @@ TEST(ReadStart, DescribesTheDocumentAndReportsItsProgress) {
     ASSERT_EQ(host.Call(2), 0);
 
     const FormatRecord& record = host.record();
-    EXPECT_EQ(record.colorMode, 3);
-    EXPECT_EQ(record.bitDepth, 8);
-    EXPECT_EQ(record.planeCount, 4);
-    EXPECT_EQ(record.resolutionH, 0x00480000);
-    EXPECT_EQ(record.resolutionV, 0x00480000);
-    EXPECT_EQ(record.firstPlane, 0);
-    EXPECT_EQ(record.lastPlane, 3);
-    EXPECT_EQ(record.columnStride, 4);
-    EXPECT_EQ(record.planeStride, 1);
+    ExpectFields({
+        {"colorMode", double(record.colorMode), 3},
+        {"bitDepth", double(record.bitDepth), 8},
+        {"planeCount", double(record.planeCount), 4},
+        {"resolutionH", double(record.resolutionH), 0x00480000},
+        {"resolutionV", double(record.resolutionV), 0x00480000},
+        {"firstPlane", double(record.firstPlane), 0},
+        {"lastPlane", double(record.lastPlane), 3},
+        {"columnStride", double(record.columnStride), 4},
+        {"planeStride", double(record.planeStride), 1},
+        {"imageColumns", double(record.imageColumns), 640},
+        {"imageRows", double(record.imageRows), 480},
+        {"imageColumns32", double(record.imageColumns32), 640},
+        {"imageRows32", double(record.imageRows32), 480},
+        {"rowStride", double(record.rowStride), 2560},
+        {"layer3D", double(record.layer3D), 1},
+    });
     EXPECT_EQ(std::vector<int16_t>(record.planeOrder, record.planeOrder + 4), (std::vector<int16_t>{2, 1, 0, 3}));
-    EXPECT_EQ(record.imageColumns, 640);
-    EXPECT_EQ(record.imageRows, 480);
-    EXPECT_EQ(record.imageColumns32, 640);
-    EXPECT_EQ(record.imageRows32, 480);
-    EXPECT_EQ(record.rowStride, 2560);
     EXPECT_EQ(record.pixelData, nullptr);
-    EXPECT_EQ(record.layer3D, 1u);
     EXPECT_EQ(host.Dialogs().sizeDialog, 0);
     EXPECT_EQ(host.session().observed().progress, (std::vector<std::pair<int32_t, int32_t>>{{0, 1024}, {2, 1024}}));
 

@@ -16,29 +16,17 @@
 
 #include "platform/host/module_path.h"
 #include "tests/platform/fixture_plugin.h"
+#include "tests/platform/objhost_runner.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
 
+using platform_test::Outcome;
+using platform_test::ReadAll;
+using platform_test::RunObjhost;
 using platform_test::ScratchFile;
 using platform_test::ScratchPath;
 using standin::BesideExecutable;
-
-struct Outcome {
-    DWORD exitCode = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-HANDLE Inheritable(const std::wstring& path) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-}
 
 // Sets an environment variable for the child and takes it away again.
 class Environment {
@@ -53,43 +41,6 @@ public:
 private:
     std::wstring name_;
 };
-
-// Runs objhost.exe with `arguments`; `whileRunning` gets the child's
-// process identifier before the run is waited for.
-Outcome RunObjhost(const std::vector<std::wstring>& arguments, void (*whileRunning)(DWORD) = nullptr) {
-    std::wstring command = L"\"" + BesideExecutable(L"objhost.exe") + L"\"";
-    for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
-    const std::wstring outPath = ScratchPath(L"objhost.out"), errPath = ScratchPath(L"objhost.err");
-    HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    Outcome run;
-    // A child that is to be interrupted gets a console of its own to be interrupted on.
-    const DWORD flags = whileRunning != nullptr ? CREATE_NEW_CONSOLE : 0;
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start objhost.exe (error " << GetLastError() << ")";
-        run.exitCode = ~DWORD{0};
-    } else {
-        if (whileRunning != nullptr) whileRunning(process.dwProcessId);
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "objhost.exe did not end";
-            TerminateProcess(process.hProcess, 99);
-        }
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
-}
 
 std::wstring FixturePlugin() { return BesideExecutable(L"fixture_plugin.dll"); }
 
@@ -118,11 +69,63 @@ TEST(ObjhostRun, RefusesBadCommandLinesAndFilesWithOneLine) {
     }
 }
 
+// What is not a regular file is refused by name before any plug-in is
+// loaded: the plug-in given here does not exist, so a document that got past
+// the host would end with a message about the plug-in instead.
+TEST(ObjhostRun, RefusesDocumentsThatAreNotRegularFiles) {
+    const std::wstring folder = ScratchPath(L"folder.obj");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    struct Case {
+        std::wstring document;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder, "it is a folder, not a regular file"},
+        {ScratchPath(L"."), "it is a folder, not a regular file"},
+        {L"CON", "it is a device, not a regular file"},
+        {L"nul", "it is a device, not a regular file"},
+        {L"COM1", "it is a device, not a regular file"},
+        {ScratchPath(L"CON.obj"), "it is a device, not a regular file"},
+        {L"\\\\.\\pipe\\objfmt-document", "it is a pipe, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunObjhost({L"--plugin", ScratchPath(L"absent.dll"), L"--size", L"8x8", c.document});
+        EXPECT_EQ(run.exitCode, 1u) << run.err;
+        std::string document(c.document.begin(), c.document.end());
+        EXPECT_EQ(run.err, "objhost: " + document + ": " + c.reason + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    RemoveDirectoryW(folder.c_str());  // the scratch folder is emptied of files only
+}
+
+// The system's text for a failure, not its number alone.
+TEST(ObjhostRun, SaysWhyTheSystemRefusedInWords) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_FILE_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr) << "the system has no text for error 2";
+    const std::wstring systemText(text);
+    LocalFree(text);
+
+    const std::wstring missing = ScratchPath(L"absent.obj");
+    const Outcome run = RunObjhost({missing});
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::string start = "objhost: " + std::string(missing.begin(), missing.end()) + ": cannot open it: ";
+    const std::string end = " (error 2)\n";
+    ASSERT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), start.size() + end.size());
+    ASSERT_EQ(run.err.compare(run.err.size() - end.size(), end.size(), end), 0) << run.err;
+    const std::string words = run.err.substr(start.size(), run.err.size() - start.size() - end.size());
+    ASSERT_FALSE(words.empty()) << run.err;
+    EXPECT_EQ(systemText.rfind(std::wstring(words.begin(), words.end()), 0), 0u) << run.err;
+}
+
 TEST(ObjhostRun, HelpGoesToStandardOutput) {
     const Outcome run = RunObjhost({L"-h"});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.out.rfind("usage: objhost", 0), 0u) << run.out;
-    for (const char* option : {"-o ", "--size ", "--pixels", "--layer", "--no-layer", "-v ", "-h"}) {
+    for (const char* option : {"-o ", "--size ", "--pixels", "--layer", "--no-layer", "-v ", "-h", "--record ", "--replay ",
+                               "--play-mode ", "--about"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(run.err.empty());

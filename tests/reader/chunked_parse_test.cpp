@@ -14,6 +14,7 @@
 #include "reader/worker_pool.h"
 #include "tests/reader/test_files.h"
 #include "tests/scenes/scene_compare.h"
+#include "tests/support/corpus.h"
 #include "tests/support/failing_alloc.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,8 @@ void ExpectSameReads(const fs::path& path, const std::vector<Split>& splits) {
 }
 
 TEST(ChunkedParse, EveryCorpusFileReadsAsLineByLine) {
-    const std::vector<fs::path> files = ObjFilesUnder(OBJFMT_CORPUS_DIR);
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<fs::path> files = corpus::Files({".obj"});
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) ExpectSameReads(path, {{1, 251}, {2, 61}, {8, 4096}, {16, 100000}});
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/reader/text_model.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -138,11 +139,10 @@ TEST(NumberScanDifferential, EveryRandomDoubleReadsBackExactly) {
 }
 
 TEST(NumberScanDifferential, CorpusWordsReadAsTheLibraryReadsThem) {
+    SKIP_WITHOUT_CORPUS();
     std::size_t words = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(OBJFMT_CORPUS_DIR)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".obj" && ext != ".OBJ" && ext != ".mtl") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
+    for (const fs::path& path : corpus::Files({".obj", ".mtl"})) {
+        std::ifstream in(path, std::ios::binary);
         std::string word;
         while (in >> word) {
             ExpectSameAsModel(word);

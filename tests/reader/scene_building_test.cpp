@@ -8,6 +8,7 @@
 #include "scene/scene_lists.h"
 #include "tests/reader/test_files.h"
 #include "tests/support/failing_alloc.h"
+#include "tests/support/field_table.h"
 
 namespace {
 
@@ -113,32 +114,37 @@ TEST(SceneBuilding, NewMeshAndMaterialStartWithTheirValues) {
 
     std::unique_ptr<Material, decltype(&std::free)> m(NewMaterial(), &std::free);
     EXPECT_STREQ(m->name, "");
-    EXPECT_EQ(m->ambient.red, 30.0 / 255.0);
-    EXPECT_EQ(m->ambient.blue, 0.11764705882352941);
-    EXPECT_EQ(m->diffuse.green, 0.7529411764705882);
-    EXPECT_EQ(m->specular.blue, 0.7529411764705882);
-    EXPECT_EQ(m->emissive.red, 0.0);
-    EXPECT_EQ(m->shininess, 0.2);
-    EXPECT_EQ(m->shininess2, 1.0);
-    EXPECT_EQ(m->transparency, 0.0);
-    EXPECT_EQ(m->reflection, 0.15);
-    EXPECT_EQ(m->selfIllum, 0);
-    EXPECT_EQ(m->shading, 4);
-    EXPECT_EQ(m->twoSided, 1);
-    EXPECT_EQ(m->wireframe, 0);
-    EXPECT_EQ(m->decal, 0);
-    EXPECT_EQ(m->wireSize, 0.0);
+    ExpectFields({
+        {"ambient.red", m->ambient.red, 30.0 / 255.0},
+        {"ambient.blue", m->ambient.blue, 0.11764705882352941},
+        {"diffuse.green", m->diffuse.green, 0.7529411764705882},
+        {"specular.blue", m->specular.blue, 0.7529411764705882},
+        {"emissive.red", m->emissive.red, 0.0},
+        {"shininess", m->shininess, 0.2},
+        {"shininess2", m->shininess2, 1.0},
+        {"transparency", m->transparency, 0.0},
+        {"reflection", m->reflection, 0.15},
+        {"selfIllum", double(m->selfIllum), 0},
+        {"shading", double(m->shading), 4},
+        {"twoSided", double(m->twoSided), 1},
+        {"wireframe", double(m->wireframe), 0},
+        {"decal", double(m->decal), 0},
+        {"wireSize", m->wireSize, 0.0},
+    });
     for (int slot = 0; slot < kMapSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
         const TextureMap& map = m->maps[slot];
         EXPECT_STREQ(map.fileName, "");
-        EXPECT_EQ(map.strength, slot == 5 ? 0.0 : 1.0);
-        EXPECT_EQ(map.uScale, 1.0);
-        EXPECT_EQ(map.vScale, 1.0);
-        EXPECT_EQ(map.uOffset, 0.0);
-        EXPECT_EQ(map.vOffset, 0.0);
-        EXPECT_EQ(map.angle, 0.0);
-        EXPECT_EQ(map.mapFlags, 16);
-        EXPECT_EQ(map.mapStyle, 0);
+        ExpectFields({
+            {"strength", map.strength, slot == 5 ? 0.0 : 1.0},
+            {"uScale", map.uScale, 1.0},
+            {"vScale", map.vScale, 1.0},
+            {"uOffset", map.uOffset, 0.0},
+            {"vOffset", map.vOffset, 0.0},
+            {"angle", map.angle, 0.0},
+            {"mapFlags", double(map.mapFlags), 16},
+            {"mapStyle", double(map.mapStyle), 0},
+        });
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -41,17 +39,6 @@ ScenePtr LoadText(std::string_view obj, const std::vector<std::pair<std::string,
     const TempFolder folder;
     for (const auto& [name, text] : files) folder.Write(name, text);
     return Load(folder.Write("model.obj", obj));
-}
-
-std::vector<fs::path> ObjFilesUnder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (entry.is_regular_file() && ext == ".obj") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 const Mesh& OnlyMesh(const Scene& scene) {

@@ -40,10 +40,6 @@ ScenePtr Load(const std::filesystem::path& path);
 // into a fresh folder and loads model.obj.
 ScenePtr LoadText(std::string_view obj, const std::vector<std::pair<std::string, std::string>>& files = {});
 
-// The OBJ files under `folder` and its subfolders, whatever the case of
-// their extension, in path order.
-std::vector<std::filesystem::path> ObjFilesUnder(const std::filesystem::path& folder);
-
 const Mesh& OnlyMesh(const Scene& scene);
 std::vector<const Material*> Materials(const Scene& scene);
 // The material of that name; fails the test when there is none.

@@ -13,6 +13,7 @@
 #include "reader/file_paths.h"
 #include "tests/reader/test_files.h"
 #include "tests/reader/text_model.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ std::vector<Line> FastLines(const fs::path& path, std::size_t blockSize, int lin
     std::vector<Line> lines;
     while (!reader.AtEnd()) {
         Text line;
-        const bool whole = ReadTextLine(reader, line);
+        const bool whole = ReadTextLine(reader, line) == LinePart::Whole;
         lines.push_back({whole, std::string(line.view())});
     }
     return lines;
@@ -194,12 +195,11 @@ TEST(TextScanDifferential, RandomTextScansAsTheModelScansIt) {
 }
 
 TEST(TextScanDifferential, CorpusScansAsTheModelScansIt) {
+    SKIP_WITHOUT_CORPUS();
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(OBJFMT_CORPUS_DIR)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".obj" && ext != ".OBJ" && ext != ".mtl") continue;
-        ExpectSameScan(entry.path(), kReadBlockSize, kLineBufferSize);
-        ExpectSameScan(entry.path(), 4093, 61);
+    for (const fs::path& path : corpus::Files({".obj", ".mtl"})) {
+        ExpectSameScan(path, kReadBlockSize, kLineBufferSize);
+        ExpectSameScan(path, 4093, 61);
         if (HasFatalFailure()) return;
         ++files;
     }

@@ -6,6 +6,8 @@
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
 #include "scene/scene_lists.h"
+#include "tests/scene/heap_in_use.h"
+#include "tests/support/field_table.h"
 
 namespace {
 
@@ -20,13 +22,15 @@ Scene* NewScene() { return InitScene(static_cast<Scene*>(AllocZeroed(sizeof(Scen
 
 TEST(SceneModel, InitSceneSetsOnlyTheScenewideValues) {
     Scene* scene = NewScene();
-    EXPECT_EQ(scene->globalAmbient.red, 0.10000000149011612);
-    EXPECT_EQ(scene->globalAmbient.green, 0.10000000149011612);
-    EXPECT_EQ(scene->globalAmbient.blue, 0.10000000149011612);
-    EXPECT_EQ(scene->globalUnit, 1.0);
-    EXPECT_EQ(scene->globalFps, 30.0);
-    EXPECT_EQ(scene->globalStart, 0);
-    EXPECT_EQ(scene->globalFrames, 0);
+    ExpectFields({
+        {"globalAmbient.red", scene->globalAmbient.red, 0.10000000149011612},
+        {"globalAmbient.green", scene->globalAmbient.green, 0.10000000149011612},
+        {"globalAmbient.blue", scene->globalAmbient.blue, 0.10000000149011612},
+        {"globalUnit", scene->globalUnit, 1.0},
+        {"globalFps", scene->globalFps, 30.0},
+        {"globalStart", double(scene->globalStart), 0},
+        {"globalFrames", double(scene->globalFrames), 0},
+    });
     EXPECT_STREQ(scene->globalName, "");
     EXPECT_EQ(scene->lights, nullptr);
     EXPECT_EQ(scene->meshes, nullptr);
@@ -66,9 +70,10 @@ TEST(SceneModel, FindByNameIsExactAndTakesTheFirst) {
     FreeList(&head);
 }
 
-// Under AddressSanitizer a missed array shows as a leak, a double release
-// as an error.
+// The heap holds as much after the release as before the scene was built;
+// under AddressSanitizer a double release shows as an error as well.
 TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
+    const std::size_t before = HeapInUse();
     Scene* scene = NewScene();
 
     Mesh* mesh = Named<Mesh>("mesh");
@@ -114,7 +119,9 @@ TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
     AppendToList(&scene->lights, Named<Light>("light"));
     AppendToList(&scene->cameras, Named<Camera>("camera"));
     AppendToList(&scene->materials, Named<Material>("material"));
+    ASSERT_GT(HeapInUse(), before + sizeof(Scene)) << "the heap does not show what it holds";
     FreeScene(scene);
+    EXPECT_EQ(HeapInUse(), before);
 }
 
 TEST(SceneModel, FreeSceneAcceptsNothingAndAnEmptyScene) {

@@ -9,6 +9,7 @@
 
 #include "tests/reader/test_files.h"
 #include "tests/scene_descriptor/descriptor_fixture.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ TEST_F(ObjRoundTrip, SmallTexts) {
 }
 
 TEST_F(ObjRoundTrip, EveryCorpusFile) {
-    const std::vector<std::filesystem::path> files = ObjFilesUnder(OBJFMT_CORPUS_DIR);
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<std::filesystem::path> files = corpus::Files({".obj"});
     EXPECT_GE(files.size(), 200u);
     for (const std::filesystem::path& path : files) {
         SCOPED_TRACE(path.string());

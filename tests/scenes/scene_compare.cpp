@@ -80,10 +80,12 @@ void CompareMesh(Difference& d, const std::string& where, const Mesh& e, const M
     CompareArray(d, where + " lineFlags", e.lineFlags, a.lineFlags, e.lineCount * int64_t{sizeof(Vec3)});
     CompareArray(d, where + " lineMaterials", e.lineMaterials, a.lineMaterials,
                  e.lineCount * int64_t{sizeof(int32_t)});
-    if (e.faceCount == 0 || e.faces == nullptr || a.faces == nullptr) {
-        if ((e.faces == nullptr) != (a.faces == nullptr)) d.Note(where + " faces", "present in one scene only");
+    // A mesh without faces must not pass for one with them.
+    if (e.faceCount <= 0 || e.faces == nullptr) {
+        if (a.faces != nullptr) d.Note(where, "faces added");
         return;
     }
+    if (a.faces == nullptr) return d.Note(where, "faces missing");
     for (int32_t i = 0; i < e.faceCount && !d.found(); ++i) {
         CompareFace(d, where + " face " + std::to_string(i), e.faces[i], a.faces[i]);
     }
