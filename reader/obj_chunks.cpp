@@ -1,7 +1,9 @@
 #include "reader/obj_chunks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "reader/growth_guess.h"
@@ -337,8 +339,11 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
         if (s.mesh.faceCount == 0) {
             s.faceStart = chunk.offset;
         } else if (s.mesh.faceCount + int64_t{part.faceCount} > s.capacities.faces) {
+            // The rate counts the chunk's own faces up to its end.
             const int64_t offset = chunk.offset + static_cast<int64_t>(chunk.size);
-            const int32_t room = GrowthGuess(s.mesh.faceCount, s.faceStart, offset, s.fileSize);
+            const int32_t faces = static_cast<int32_t>(std::min<int64_t>(
+                s.mesh.faceCount + int64_t{part.faceCount}, std::numeric_limits<int32_t>::max()));
+            const int32_t room = GrowthGuess(faces, s.faceStart, offset, s.fileSize);
             if (room > 0) ReserveFaces(s.mesh, room, s.capacities.faces, copy);
         }
     }

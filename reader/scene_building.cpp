@@ -25,8 +25,10 @@ bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity
     return (entries.Reserve(doubled) || entries.Reserve(hundredMore)) && entries.Append(entry);
 }
 
-// Room for `extra` more entries, made as Append makes it for one; an array
-// that gets none is left as it is, absent when it was.
+// Room for `extra` more entries, as that many appends one by one make it:
+// the room the caller planned, doubled as often as they need, or 100 more
+// than they need when that cannot be had. An array that gets none is left
+// as it is, absent when it was.
 template <class Entry>
 bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
     if (extra <= 0) return true;
@@ -34,10 +36,12 @@ bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra
     if (needed > kMostArrayEntries) return false;
     GrowableArray<Entry> entries(array, count, capacity);
     if (array != nullptr && needed <= capacity) return true;
-    if (count == 0) return entries.Reserve(std::max(int64_t{capacity}, needed), copy);
-    const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, needed), kMostArrayEntries);
-    const int64_t hundredMore = std::min(std::max(int64_t{count} + 100, needed), kMostArrayEntries);
-    return entries.Reserve(doubled, copy) || entries.Reserve(hundredMore, copy);
+    int64_t room = std::max(int64_t{capacity}, int64_t{1});
+    while (room < needed) room *= 2;
+    room = std::min(room, kMostArrayEntries);
+    if (count == 0) return entries.Reserve(room, copy);
+    const int64_t hundredMore = std::min(needed + 99, kMostArrayEntries);
+    return entries.Reserve(room, copy) || entries.Reserve(hundredMore, copy);
 }
 
 void SetMapSlot(TextureMap& map, double strength) {
