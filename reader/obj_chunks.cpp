@@ -332,9 +332,7 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
     ResolveBackwardIndices(s, chunk);
     if (!ApplyEvents(s, chunk)) return false;
     const bool alone = s.threads == 1;
-    const BlockCopy copy{alone ? [](void*, void* to, const void* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
-                               : CopyOnWorkers,
-                         &s};
+    const BlockCopy copy = alone ? kCopyHere : BlockCopy{CopyOnWorkers, &s};
     if (part.faceCount > 0) {
         if (s.mesh.faceCount == 0) {
             s.faceStart = chunk.offset;
