@@ -184,8 +184,11 @@ Material* MakeMaterial(FuzzedDataProvider& in, Arena& arena) {
     m.twoSided = in.ConsumeBool();
     m.wireframe = in.ConsumeBool();
     m.wireSize = Value(in, 0, 4);
-    for (TextureMap& map : m.maps) {
-        if (in.ConsumeIntegralInRange<int>(0, 3) != 0) continue;
+    for (int slot = 0; slot < kMapSlotCount; ++slot) {
+        // The diffuse map is the one the runtime draws with; the others
+        // are only carried.
+        if (in.ConsumeIntegralInRange<int>(0, slot == kMapDiffuse ? 1 : 3) != 0) continue;
+        TextureMap& map = m.maps[slot];
         static const char* const kNames[] = {"map.tga", "C:\\maps\\map.tga", "/maps/map.tga", "sub\\..\\map.tga",
                                              "\xC3\xA9t\xC3\xA9.tga", "\xFF\xFE.tga", "\xF0\x9F\x98\x80"};
         if (in.ConsumeBool())
@@ -327,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     scene.lights = List<Light>(in, [&] { return MakeLight(in, arena); });
     scene.meshes = List<Mesh>(in, [&] { return MakeMesh(in, arena, materialCount); });
     Maps maps;
-    if (in.ConsumeBool()) maps.tga = SmallTga(in);
+    if (in.ConsumeIntegralInRange<int>(0, 3) != 0) maps.tga = SmallTga(in);
 
     runtime_driver::OwnedInstance runtime = runtime_driver::NewInstance(threads);
     if (runtime == nullptr) Fail("no instance");
