@@ -92,9 +92,7 @@ public:
         return block.get();
     }
     template <typename T>
-    T* Record() {
-        return Array<T>(1);
-    }
+    T* Record() { return Array<T>(1); }
 
 private:
     std::vector<std::shared_ptr<void>> blocks_;
@@ -110,7 +108,7 @@ T* Chain(FuzzedDataProvider& in, const std::vector<T*>& records) {
     return records.front();
 }
 
-// An array of up to kMaxElements points, its count and its address.
+// An array of up to kMaxElements elements, its address and the count claimed for it.
 template <typename T, typename Make>
 void Elements(FuzzedDataProvider& in, Arena& arena, int32_t& count, T*& array, Make make) {
     const int real = in.ConsumeIntegralInRange<int>(0, kMaxElements);
