@@ -1,6 +1,7 @@
 #include "platform/host/service_registry.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/host/host_status.h"
 
@@ -14,6 +15,10 @@ void ServiceRegistry::Register(const std::string& name, int32_t version, const v
         return;
     }
     entries_.push_back({name, version, table, 0});
+}
+
+void ServiceRegistry::Withdraw(const std::string& name, int32_t version) {
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.version == version && entry.name == name; });
 }
 
 const ServiceRegistry::Entry* ServiceRegistry::Find(const char* name, int32_t version) const {

@@ -25,6 +25,9 @@ public:
     // Makes `table` the service of that name and version, replacing an
     // earlier one of the same name and version.
     void Register(const std::string& name, int32_t version, const void* table);
+    // Takes the service of that name and version away: acquires answer
+    // that there is none, until it is registered again.
+    void Withdraw(const std::string& name, int32_t version);
 
     // 0 and the table, or a host status and null.
     int32_t Acquire(const char* name, int32_t version, const void** service);
