@@ -224,11 +224,13 @@ void FetchFields(const DescriptorServices& services, DescriptorRef descriptor, v
     }
 }
 
-void StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]) {
+bool StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]) {
     ListRef list = 0;
     services.lists.newList(&list);
+    if (list == 0) return false;
     for (double value : matrix) services.lists.appendDouble(list, value);
     services.descriptors.setList(descriptor, "Mtrx"_fcc, list);
+    return true;
 }
 
 void FetchMatrix(const DescriptorServices& services, DescriptorRef descriptor, double (&matrix)[16]) {

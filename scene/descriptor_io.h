@@ -54,27 +54,31 @@ void StoreFields(const DescriptorServices& services, DescriptorRef descriptor, c
 // leaves its field as it was.
 void FetchFields(const DescriptorServices& services, DescriptorRef descriptor, void* record, FieldTable table);
 
-// The 16 doubles of a transformation, as a list of double items under 'Mtrx'.
-void StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]);
+// The 16 doubles of a transformation, as a list of double items under 'Mtrx';
+// false when the host made no list.
+bool StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]);
 // Fetches 'Mtrx' when the descriptor holds it; items that are missing leave
 // their doubles as they were.
 void FetchMatrix(const DescriptorServices& services, DescriptorRef descriptor, double (&matrix)[16]);
 
 // Stores one object of `classCode` per record of the list at `head` into a
 // new list under `key`. `store` (descriptor, record) fills one object and
-// answers false when it cannot; then the object and the list are disposed
-// of, nothing is stored under `key`, and the answer is false.
+// answers false when it cannot; then, or when the host makes no list or
+// no object (a reference of 0, which is never handed back to the host), the
+// object and the list are disposed of, nothing is stored under `key`, and
+// the answer is false.
 template <class Record, class Store>
 bool WriteObjectList(const DescriptorServices& services, DescriptorRef container, FourCC key, FourCC classCode,
                      const Record* head, Store store) {
     ListRef list = 0;
     services.lists.newList(&list);
+    if (list == 0) return false;
     for (const Record* record = head; record != nullptr; record = record->next) {
         DescriptorRef object = 0;
         services.descriptors.newDescriptor(&object);
-        if (!store(object, *record)) {
+        if (object == 0 || !store(object, *record)) {
             if (object != 0) services.descriptors.disposeDescriptor(object);
-            if (list != 0) services.lists.disposeList(list);
+            services.lists.disposeList(list);
             return false;
         }
         services.lists.appendObject(list, classCode, object);

@@ -1,16 +1,21 @@
 #include "scene/material_descriptors.h"
 
-void WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
-    WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,
+bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
+    return WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,
                     [&](DescriptorRef object, const Material& material) {
                         StoreFields(services, object, &material, kMaterialFields);
                         ListRef maps = 0;
                         services.lists.newList(&maps);
+                        if (maps == 0) return false;
                         // Every slot goes, also one without a map: receivers take
                         // the slot from the list position.
                         for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
                             DescriptorRef map = 0;
                             services.descriptors.newDescriptor(&map);
+                            if (map == 0) {
+                                services.lists.disposeList(maps);
+                                return false;
+                            }
                             services.descriptors.setInt32(map, "Type"_fcc, slot);
                             StoreFields(services, map, &material.maps[slot], kMapFields);
                             services.lists.appendObject(maps, "mapo"_fcc, map);
