@@ -80,7 +80,6 @@ TEST_F(AllocationFailure, ReaderAnswersZeroAndReleasesEverything) {
 // The host running out at any creating or storing call: the writer makes no
 // handle and leaves no reference, the reader answers 0 when it gets no tree.
 TEST_F(AllocationFailure, ServicesRunningOut) {
-    faultsExpected = true;  // calls on the references that failed calls left 0
     const OwnedScene scene(RichScene());
     standin::ResetDescriptorServices();
     HostHandle handle = nullptr;
@@ -92,6 +91,7 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
         handle = nullptr;
         EXPECT_EQ(WriteSceneDescriptor(&ds, &ls, scene.get(), &handle), 0) << "after " << allowed;
         EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(standin::DescriptorFaultCount(), 0) << "a reference of 0 went back to the host after " << allowed;
         ExpectNothingLeft();
     }
     standin::FailDescriptorStorageAfter(-1);
