@@ -9,3 +9,11 @@
 #else
 #define HOSTCALL
 #endif
+
+// Dialog procedures are called by the system's dialog manager, in the
+// system's own convention for callbacks.
+#if defined(_WIN32)
+#define DIALOGCALL __stdcall
+#else
+#define DIALOGCALL
+#endif

@@ -1,6 +1,8 @@
 // What the host's support library, PLUGIN.dll, exports: the declarations
 // that a plug-in imports and that a library standing in for it defines.
-// All are plain C calls.
+// All are plain C calls but the dialog procedure. Windows handles are
+// passed as the addresses they are, so that this layer needs no system
+// headers.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,29 @@
 // Opens the dialog library for one call; nonzero on failure. Every call
 // that opened it closes it again before it returns.
 SUPPORT_LIBRARY_API int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices);
+// Closing also frees every template PIDMWinExpressDialog answered.
 SUPPORT_LIBRARY_API void HOSTCALL DeinitializePIExpressDialogs(const void* basicServices);
+
+// The dialog template (a DLGTEMPLATE for DialogBoxIndirectParamA) built from
+// the "EXVW" dialog-description resource `resourceId` of the module
+// `instance`; null for a missing resource, a description that cannot be
+// laid out, or no device context to measure the dialog font in. The library
+// keeps the template: it stays valid until the same resource is asked for
+// again or the dialog service closes, and callers never free it.
+SUPPORT_LIBRARY_API const void* HOSTCALL PIDMWinExpressDialog(void* instance, int32_t resourceId);
+
+// Moves `window` to the middle of its owner (a child window: of its
+// parent's client area), or of the screen's work area when it has no
+// visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100 back inside the
+// work area; 259 asks for all three. Zero when the window or the screen
+// could not be measured or the window not moved.
+SUPPORT_LIBRARY_API int32_t HOSTCALL CenterWindow(void* window, int32_t how);
+
+// The library's About box procedure, with the system's dialog-procedure
+// signature: centres the box on WM_INITDIALOG and ends it with 0 on any
+// command (Enter and Esc among them) or a click on its background.
+SUPPORT_LIBRARY_API intptr_t DIALOGCALL AboutDlgProc(void* dialog, uint32_t message, uintptr_t wParam,
+                                                     intptr_t lParam);
 
 // Position of the file behind a host file reference. Mode 0 counts from the
 // start, 1 from the current position, 2 from the end. Both answer 0 or a

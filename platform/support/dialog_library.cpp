@@ -1,5 +1,6 @@
-// The dialog library's opening and closing. The dialogs themselves come
-// later; for now opening only checks that the host gave its services.
+// The dialog library's opening and closing. Opening checks that the host
+// gave its services; closing frees the templates built while it was open.
+#include "platform/support/express_dialog.h"
 #include "platform/support/test_controls.h"
 #include "protocol/support_library.h"
 
@@ -23,6 +24,7 @@ int32_t HOSTCALL InitializePIExpressDialogs(const void* basicServices) {
 void HOSTCALL DeinitializePIExpressDialogs(const void*) {
     ++deinitCalls;
     --openings;
+    ReleaseDialogTemplates();
 }
 
 void HOSTCALL StandInSetDialogInitFailure(int32_t fail) { failInit = fail; }

@@ -1,0 +1,23 @@
+// Where CenterWindow puts a window: the arithmetic, apart from the system.
+#pragma once
+
+#include <cstdint>
+
+namespace dialog_description {
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The bits of CenterWindow's second argument; 259 asks for all three.
+inline constexpr uint32_t kCenterAcross = 0x001;
+inline constexpr uint32_t kCenterDown = 0x002;
+inline constexpr uint32_t kKeepOnScreen = 0x100;
+
+// The top-left corner for `window` centred on `reference` in the
+// directions `how` asks for, and, with kKeepOnScreen, moved back inside
+// `screen` as far as its size allows (its top-left corner stays visible).
+void CenteredPosition(const Rect& window, const Rect& reference, const Rect& screen, uint32_t how, int32_t& x,
+                      int32_t& y);
+
+}  // namespace dialog_description
