@@ -3,6 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::size_t Utf16Length(const char16_t* text, std::size_t limit) {
@@ -77,9 +88,30 @@ bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nam
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
+// A device name such as CON or NUL opens in any folder, and reading the
+// console or a pipe waits for input: the handle is opened first, without
+// reading, and kept only when it is a file on disk. A folder does not open
+// at all without backup semantics.
 std::FILE* OpenTextFile(const char16_t* path) {
     if (Utf16Length(path, kPathCapacity) == kPathCapacity) return nullptr;
-    return _wfopen(reinterpret_cast<const wchar_t*>(path), L"r");
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_TEXT);
+    if (descriptor == -1) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "r");
+    if (stream == nullptr) _close(descriptor);  // closes the handle too
+    return stream;
 }
 
 #else
@@ -114,7 +146,18 @@ std::FILE* OpenTextFile(const char16_t* path) {
         }
     }
     narrow[n] = '\0';
-    return std::fopen(narrow, "r");
+    // Opening a FIFO for reading waits for a writer unless it does not block.
+    const int descriptor = open(narrow, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor == -1) return nullptr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "r");
+    if (stream == nullptr) close(descriptor);
+    return stream;
 }
 
 #endif

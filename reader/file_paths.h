@@ -8,8 +8,10 @@
 
 inline constexpr std::size_t kPathCapacity = 2048;
 
-// Opens a file for reading in text mode, or answers null: also when the
-// path is longer than a path buffer holds or has no form the system takes.
+// Opens a regular file for reading in text mode, or answers null: also when
+// the path is longer than a path buffer holds or has no form the system
+// takes, and when it names a device (CON, NUL, COM1, a pipe) or a folder,
+// which is refused without reading from it or waiting on it.
 std::FILE* OpenTextFile(const char16_t* path);
 
 // The path of a material library that an OBJ file names: the OBJ path's

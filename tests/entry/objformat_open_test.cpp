@@ -1,6 +1,7 @@
 // The plug-in module as shipped, opened by the stand-in host: on the bundled
 // sample and on every OBJ file of the shared corpus, what the 3D layer
-// receives is what the reader reads from the file.
+// receives is what the reader reads from the file, and as many positions,
+// faces and corners as the file's text holds.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
 #include "tests/support/corpus.h"
+#include "tests/support/obj_statements.h"
 
 namespace {
 
@@ -96,6 +98,10 @@ void ExpectReceivedAsRead(const std::filesystem::path& file) {
     EXPECT_EQ(opened.received.corners, read.corners);
     EXPECT_EQ(opened.received.materials, read.materials);
     EXPECT_EQ(opened.received.maps, read.maps);
+    const ObjStatements text = CountObjStatements(file);
+    EXPECT_EQ(opened.received.positions, text.positions) << "positions the text holds";
+    EXPECT_EQ(opened.received.faces, text.faces) << "faces the text holds";
+    EXPECT_EQ(opened.received.corners, text.corners) << "corners the text holds";
     // What a user is shown is JSON that a JSON library reads back, keys in
     // the order they were written.
     const auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);

@@ -6,6 +6,7 @@
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
 #include "scene/scene_lists.h"
+#include "tests/scene/heap_in_use.h"
 #include "tests/support/field_table.h"
 
 namespace {
@@ -69,9 +70,10 @@ TEST(SceneModel, FindByNameIsExactAndTakesTheFirst) {
     FreeList(&head);
 }
 
-// Under AddressSanitizer a missed array shows as a leak, a double release
-// as an error.
+// The heap holds as much after the release as before the scene was built;
+// under AddressSanitizer a double release shows as an error as well.
 TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
+    const std::size_t before = HeapInUse();
     Scene* scene = NewScene();
 
     Mesh* mesh = Named<Mesh>("mesh");
@@ -117,7 +119,9 @@ TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
     AppendToList(&scene->lights, Named<Light>("light"));
     AppendToList(&scene->cameras, Named<Camera>("camera"));
     AppendToList(&scene->materials, Named<Material>("material"));
+    ASSERT_GT(HeapInUse(), before + sizeof(Scene)) << "the heap does not show what it holds";
     FreeScene(scene);
+    EXPECT_EQ(HeapInUse(), before);
 }
 
 TEST(SceneModel, FreeSceneAcceptsNothingAndAnEmptyScene) {

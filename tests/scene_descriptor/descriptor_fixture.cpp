@@ -46,8 +46,13 @@ void ExpectSameMesh(const Mesh& e, const Mesh& a) {
     ExpectSameArray(e.lineColors, a.lineColors, e.lineCount * int64_t{sizeof(Vec3)}, "lineColors");
     ExpectSameArray(e.lineFlags, a.lineFlags, e.lineCount * int64_t{sizeof(Vec3)}, "lineFlags");
     ExpectSameArray(e.lineMaterials, a.lineMaterials, e.lineCount * int64_t{sizeof(int32_t)}, "lineMaterials");
-    if (e.faceCount == 0 || a.faces == nullptr) {
-        EXPECT_EQ(a.faces, nullptr);
+    // A read mesh without faces must not pass for one with them.
+    if (e.faceCount <= 0 || e.faces == nullptr) {
+        EXPECT_EQ(a.faces, nullptr) << "faces added";
+        return;
+    }
+    if (a.faces == nullptr) {
+        ADD_FAILURE() << "faces missing";
         return;
     }
     for (int32_t i = 0; i < e.faceCount; ++i) {

@@ -6,6 +6,7 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
+#include "platform/host/document_file.h"
 
 namespace objhost {
 
@@ -26,14 +27,19 @@ std::wstring WideName(const std::string& name) {
 }
 
 // A map name that is not absolute is taken from the document's folder, as
-// the MTL library that named it sits beside the model.
+// the MTL library that named it sits beside the model. Only a regular file
+// counts: a device name (CON, NUL, COM1) has attributes in every folder and
+// a pipe answers to its name, yet neither holds a picture.
 bool MapExists(const std::string& name, const std::wstring& documentPath) {
     std::wstring path = WideName(name);
     if (path.empty()) return false;
     const bool absolute = path[0] == L'\\' || path[0] == L'/' || (path.size() > 1 && path[1] == L':');
     if (!absolute) path = documentPath.substr(0, documentPath.find_last_of(L"\\/") + 1) + path;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    std::string reason;
+    const HANDLE file = standin::OpenDocumentFile(path, &reason);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
 }
 
 bool WriteText(const std::wstring& output, const std::string& text, std::string* reason) {

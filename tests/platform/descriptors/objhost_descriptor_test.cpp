@@ -10,6 +10,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/host/objhost/received_descriptor.h"
 #include "tests/platform/descriptors/services_fixture.h"
@@ -115,6 +116,29 @@ TEST_F(ObjhostDescriptorTest, AMissingMapAndANoLayerOpenAreSaidSo) {
     EXPECT_NE(summary.find("no 3D-layer record"), std::string::npos) << summary;
     DisposeHandle(session.layer().sceneDescriptor);
     session.layer().sceneDescriptor = nullptr;
+}
+
+// Names that the system opens as something other than a file on disk are
+// no map, wherever the document sits: the summary must not call them found.
+TEST_F(ObjhostDescriptorTest, DevicesPipesAndFoldersAreNoMaps) {
+    HostSession session;
+    std::string reason;
+    ASSERT_TRUE(session.OpenDocument(ThisProgram(), &reason)) << reason;
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::string folder(windows, windows + length);
+    for (const std::string& name : std::vector<std::string>{"CON", "NUL", "COM1", "aux.png", "\\\\.\\NUL", "\\\\.\\PIPE\\x", "Z:\\dev\\null",
+                                                                folder}) {
+        SCOPED_TRACE(name);
+        session.layer().sceneDescriptor = LendScene(name);
+        objhost::Options options;
+        options.layer = true;
+        std::string summary;
+        ASSERT_TRUE(objhost::ShowReceivedDescriptor(session, options, &summary, &reason));
+        EXPECT_NE(summary.find("maps: " + name + " (missing)"), std::string::npos) << summary;
+        DisposeHandle(session.layer().sceneDescriptor);
+        session.layer().sceneDescriptor = nullptr;
+    }
 }
 
 TEST_F(ObjhostDescriptorTest, ASessionHandsOutBothServicesByNameAndVersion) {

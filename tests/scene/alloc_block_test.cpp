@@ -1,0 +1,60 @@
+// The shipped AllocBlock, which every other suite replaces with one that
+// fails on request: this executable links the real one.
+#include "scene/alloc_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+// GCC names AddressSanitizer with a macro, clang only as a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJFMT_CLANG_ASAN 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(OBJFMT_CLANG_ASAN)
+// The sanitizer stops the program at an impossible request unless told that
+// the allocator answers null, as the C library's does.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+TEST(AllocBlock, EverySizeThatFitsGivesAWritableBlockOfItsOwn) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{24}, std::size_t{4096}, std::size_t{1} << 24}) {
+        SCOPED_TRACE(size);
+        void* block = AllocBlock(size);
+        void* other = AllocBlock(size);
+        // An empty block is still a block: null would read as a lack of memory.
+        ASSERT_NE(block, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(block, other);
+        std::memset(block, 0xA5, size);
+        std::memset(other, 0x5A, size);
+        if (size > 0) {
+            EXPECT_EQ(static_cast<unsigned char*>(block)[size - 1], 0xA5);
+            EXPECT_EQ(static_cast<unsigned char*>(other)[0], 0x5A);
+        }
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(double), 0u);
+        std::free(block);
+        std::free(other);
+    }
+}
+
+// Sizes no address space holds, as a hostile file's counts make them: the
+// answer is null, never an exception or a stop.
+TEST(AllocBlock, ImpossibleSizesAnswerNull) {
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    for (std::size_t size : {kMax, kMax - 16, kMax / 2 + 1}) {
+        SCOPED_TRACE(size);
+        void* block = AllocBlock(size);
+        EXPECT_EQ(block, nullptr);
+        std::free(block);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// What an OBJ file's text holds, counted from its bytes by a plain scan that
+// shares nothing with the reader: an expectation that a reader fault cannot
+// cancel out, also where the module and the tests run the same reader.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+
+struct ObjStatements {
+    int64_t positions = 0, uvs = 0, normals = 0, faces = 0, corners = 0;
+    std::set<std::string> usedMaterials;  // not compared
+    bool operator==(const ObjStatements& o) const {
+        return positions == o.positions && uvs == o.uvs && normals == o.normals && faces == o.faces &&
+               corners == o.corners;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ObjStatements& c);
+
+// Lines end at CR or LF, a zero byte ends a line's text, and a face has one
+// corner per word up to a comment. No corpus line comes near the length at
+// which the reader splits lines; a longer one fails the calling test.
+ObjStatements CountObjStatements(const std::filesystem::path& path);
