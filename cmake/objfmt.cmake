@@ -1,33 +1,46 @@
 # One helper for every unit: a folder is one static library named after it,
 # and one helper for every test executable.
 
-# objfmt_library(NAME SOURCES ... [DEPENDS ...])
+# objfmt_library(NAME [OBJECTS] SOURCES ... [DEPENDS ...])
+# OBJECTS: the objects are linked whole into whatever uses the library, for
+# pieces that nothing refers to by name (resources); they are not compiled
+# with the C++ options.
 function(objfmt_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "OBJECTS" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_OBJECTS)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC objfmt_options ${ARG_DEPENDS})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC objfmt_options ${ARG_DEPENDS})
 endfunction()
 
-# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...])
+# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [RESOURCE_LOCK ...])
 # Registers each GoogleTest case with CTest; under Wine the emulator runs it.
+# Cases that share a RESOURCE_LOCK (a display, say) never run at once.
 function(objfmt_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} GTest::gtest_main)
+  set(properties LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
-# objfmt_plugin_module(NAME SOURCES ... DEPENDS ...)
+# objfmt_plugin_module(NAME SOURCES ... DEF file DEPENDS ...)
 # A plug-in module as the host loads it: the sources that define its exports
 # (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
-# given libraries, exporting ENTRYPOINT1 by name.
+# given libraries, exporting by name what the DEF file lists.
 function(objfmt_plugin_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/entry/objformat.def)
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES} ${ARG_DEF})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES PREFIX "")

@@ -109,7 +109,7 @@ void Dispatch(int16_t selector, void* record, PluginGlobals& globals, int16_t* s
               const Collaborators& collaborators) {
     globals.record = record;
     globals.result = 0;
-    const int16_t row = selector >= 0 && selector < kSelectorCount ? selector : kSelectorNothing17;
+    const int16_t row = selector >= 0 && selector < kSelectorCount ? selector : int16_t{kSelectorNothing17};
     kHandlers[row].run(globals, collaborators);
     *status = globals.result;
 }

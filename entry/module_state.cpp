@@ -1,5 +1,7 @@
 #include "entry/module_state.h"
 
+#include "dialogs/dialog_environment.h"
+
 OsFlags ClassifyOsVersion(uint32_t packedVersion) {
     const uint32_t major = packedVersion & 0xFF;
     OsFlags flags;
@@ -23,4 +25,5 @@ void NoteModuleEvent(void* instance, bool processAttach, uint32_t packedVersion)
     ModuleState& module = Module();
     if (processAttach) module.instance = instance;
     module.os = ClassifyOsVersion(packedVersion);
+    SetDialogEnvironment({module.instance, module.os.windows95Family, module.os.version4OrLater});
 }

@@ -9,7 +9,12 @@
 
 namespace {
 
-// The first failure stays: a status set by the callback is not replaced.
+// The status is the call's own: it starts as success, whatever an earlier
+// call left in it, and the first failure of this call stays.
+void Start(int16_t* status) {
+    if (status != nullptr) *status = hostNoError;
+}
+
 void Keep(int16_t* status, int16_t later) {
     if (status != nullptr && *status == 0) *status = later;
 }
@@ -18,6 +23,7 @@ void Keep(int16_t* status, int16_t later) {
 
 uint8_t HOSTCALL UtilReadDescriptors(void* data, const void*, void* scriptParams, DescriptorCallback callback,
                                     int16_t* status) {
+    Start(status);
     auto* params = static_cast<ScriptParams*>(scriptParams);
     if (params == nullptr || params->descriptor == nullptr || params->readRoutines == nullptr || callback == nullptr) {
         return 0;
@@ -34,6 +40,7 @@ uint8_t HOSTCALL UtilReadDescriptors(void* data, const void*, void* scriptParams
 
 uint8_t HOSTCALL UtilWriteDescriptors(void* data, const void* handleServices, void* scriptParams,
                                      DescriptorCallback callback, int16_t* status) {
+    Start(status);
     auto* params = static_cast<ScriptParams*>(scriptParams);
     const auto* handles = static_cast<const HandleServices*>(handleServices);
     if (params == nullptr || params->writeRoutines == nullptr || handles == nullptr || callback == nullptr) {

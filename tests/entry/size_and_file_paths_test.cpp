@@ -76,10 +76,10 @@ TEST(SizePaths, WritingTheSizeClearsTheRecordMode) {
 }
 
 // A file reference that is no open file makes measuring the file fail.
-// Without pixels that failure is read start's answer and the document stays
-// unsized, also when the size step runs: the host's library keeps the first
-// failure, so no parameters are read and no dialog opens. Wanting pixels,
-// the row buffer's status replaces it.
+// Without pixels and with a size from the host, that failure is read
+// start's answer and the document stays unsized. When the size step runs,
+// its status replaces the failure (the library's status is its own call's),
+// and wanting pixels, the row buffer's status does.
 TEST(SizePaths, FailedFileMeasureIsTheAnswerUnlessPixelsAreWanted) {
     struct Case {
         const char* name;
@@ -91,7 +91,7 @@ TEST(SizePaths, FailedFileMeasureIsTheAnswerUnlessPixelsAreWanted) {
     };
     const Case cases[] = {
         {"size known", 640, 480, false, hostBadFileRef, 0, 0, 0},
-        {"size step runs", 0, 0, false, hostBadFileRef, 0, 0, 0},
+        {"size step runs", 0, 0, false, 0, 1024, 1024, 1},
         {"pixels wanted", 640, 480, true, 0, 1024, 1024, 1},
     };
     for (const Case& c : cases) {

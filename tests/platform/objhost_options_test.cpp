@@ -29,6 +29,30 @@ TEST(ObjhostOptions, AcceptsEveryOption) {
     EXPECT_FALSE(options.help);
 }
 
+TEST(ObjhostOptions, ActionsPlayModesAndTheAboutBox) {
+    Options options;
+    std::string reason;
+    ASSERT_TRUE(ParseOptions({L"--record", L"a.json", L"--replay", L"b.json", L"--play-mode", L"1", L"scene.obj"},
+                             &options, &reason))
+        << reason;
+    EXPECT_EQ(options.recordTo, L"a.json");
+    EXPECT_EQ(options.replayFrom, L"b.json");
+    EXPECT_EQ(options.playMode, 1);
+    EXPECT_FALSE(options.about);
+
+    for (const wchar_t* mode : {L"0", L"2"}) {
+        Options played;
+        ASSERT_TRUE(ParseOptions({L"--play-mode", mode, L"scene.obj"}, &played, &reason)) << reason;
+        EXPECT_EQ(played.playMode, mode[0] - L'0');
+    }
+
+    // The About box needs no file.
+    Options about;
+    ASSERT_TRUE(ParseOptions({L"--about"}, &about, &reason)) << reason;
+    EXPECT_TRUE(about.about);
+    EXPECT_TRUE(about.input.empty());
+}
+
 TEST(ObjhostOptions, DefaultsAndTheLastLayerChoice) {
     Options options;
     std::string reason;
@@ -39,6 +63,9 @@ TEST(ObjhostOptions, DefaultsAndTheLastLayerChoice) {
     EXPECT_EQ(options.rows, 0);
     EXPECT_TRUE(options.output.empty());
     EXPECT_TRUE(options.plugin.empty());
+    EXPECT_EQ(options.playMode, 0);
+    EXPECT_TRUE(options.recordTo.empty());
+    EXPECT_TRUE(options.replayFrom.empty());
 
     Options help;
     EXPECT_TRUE(ParseOptions({L"-h"}, &help, &reason));
@@ -62,6 +89,12 @@ TEST(ObjhostOptions, RefusesWithOneLineReasons) {
         {{L"a.obj", L"-o"}, "-o needs a value"},
         {{L"a.obj", L"b.obj"}, "more than one file given ('b.obj')"},
         {{L"-v"}, "no OBJ file given (objhost -h for help)"},
+        {{L"--play-mode", L"3", L"a.obj"}, "bad play mode '3': give 0, 1 or 2"},
+        {{L"--play-mode", L"-1", L"a.obj"}, "bad play mode '-1': give 0, 1 or 2"},
+        {{L"--play-mode", L"01", L"a.obj"}, "bad play mode '01': give 0, 1 or 2"},
+        {{L"a.obj", L"--replay"}, "--replay needs a value"},
+        {{L"a.obj", L"--record"}, "--record needs a value"},
+        {{L"--about", L"a.obj"}, "--about opens no file ('a.obj')"},
     };
     for (const Case& c : cases) {
         Options options;

@@ -16,29 +16,17 @@
 
 #include "platform/host/module_path.h"
 #include "tests/platform/fixture_plugin.h"
+#include "tests/platform/objhost_runner.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
 
+using platform_test::Outcome;
+using platform_test::ReadAll;
+using platform_test::RunObjhost;
 using platform_test::ScratchFile;
 using platform_test::ScratchPath;
 using standin::BesideExecutable;
-
-struct Outcome {
-    DWORD exitCode = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-HANDLE Inheritable(const std::wstring& path) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-}
 
 // Sets an environment variable for the child and takes it away again.
 class Environment {
@@ -53,43 +41,6 @@ public:
 private:
     std::wstring name_;
 };
-
-// Runs objhost.exe with `arguments`; `whileRunning` gets the child's
-// process identifier before the run is waited for.
-Outcome RunObjhost(const std::vector<std::wstring>& arguments, void (*whileRunning)(DWORD) = nullptr) {
-    std::wstring command = L"\"" + BesideExecutable(L"objhost.exe") + L"\"";
-    for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
-    const std::wstring outPath = ScratchPath(L"objhost.out"), errPath = ScratchPath(L"objhost.err");
-    HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    Outcome run;
-    // A child that is to be interrupted gets a console of its own to be interrupted on.
-    const DWORD flags = whileRunning != nullptr ? CREATE_NEW_CONSOLE : 0;
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start objhost.exe (error " << GetLastError() << ")";
-        run.exitCode = ~DWORD{0};
-    } else {
-        if (whileRunning != nullptr) whileRunning(process.dwProcessId);
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "objhost.exe did not end";
-            TerminateProcess(process.hProcess, 99);
-        }
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
-}
 
 std::wstring FixturePlugin() { return BesideExecutable(L"fixture_plugin.dll"); }
 
@@ -173,7 +124,8 @@ TEST(ObjhostRun, HelpGoesToStandardOutput) {
     const Outcome run = RunObjhost({L"-h"});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.out.rfind("usage: objhost", 0), 0u) << run.out;
-    for (const char* option : {"-o ", "--size ", "--pixels", "--layer", "--no-layer", "-v ", "-h"}) {
+    for (const char* option : {"-o ", "--size ", "--pixels", "--layer", "--no-layer", "-v ", "-h", "--record ", "--replay ",
+                               "--play-mode ", "--about"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(run.err.empty());

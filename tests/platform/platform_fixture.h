@@ -7,14 +7,9 @@
 #include <string>
 
 #include "platform/host/host_session.h"
+#include "tests/platform/scratch_files.h"
 
 namespace platform_test {
-
-// A file of that name and content in a scratch folder of this process;
-// answers its full path.
-std::wstring ScratchFile(const std::wstring& name, const std::string& content);
-// The full path a scratch file of that name would have.
-std::wstring ScratchPath(const std::wstring& name);
 
 // What a test does in the plug-in's place: it gets each call's selector,
 // the format record and the status to answer.

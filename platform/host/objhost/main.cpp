@@ -17,6 +17,8 @@
 #include "platform/host/objhost/objhost_options.h"
 #include "platform/host/objhost/progress_bar.h"
 #include "platform/host/objhost/received_descriptor.h"
+#include "platform/host/objhost/recorded_action.h"
+#include "protocol/play_mode.h"
 
 namespace {
 
@@ -60,6 +62,51 @@ void ReportVerbose(const standin::Observations& observed) {
     }
 }
 
+// Whether a window can be shown at all: under Wine without an X display
+// every window fails, and a dialog would answer only an error.
+bool DisplayAvailable() {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (probe == nullptr) return false;
+    DestroyWindow(probe);
+    return true;
+}
+
+// An open the user has to answer: no size from the host, the pixels or a
+// replayed action, and a play mode that allows the dialog.
+bool AsksUserForSize(const objhost::Options& options) {
+    if (options.pixels || options.columns > 0 || options.playMode == kPlayNoDialog) return false;
+    return options.replayFrom.empty() || options.playMode == kPlayShowDialog;
+}
+
+const char kNoDisplay[] =
+    "no display to show the image-size dialog on: give --size WxH, --replay ACTION.json or --play-mode 2";
+
+std::wstring PluginPath(const objhost::Options& options) {
+    return options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
+}
+
+int ShowAbout(const objhost::Options& options) {
+    if (!DisplayAvailable()) {
+        Say("no display to show the About box on");
+        return 1;
+    }
+    standin::HostSession session;
+    std::string reason;
+    const std::wstring plugin = PluginPath(options);
+    if (!session.LoadPlugin(plugin, &reason)) {
+        Say(objhost::Utf8(plugin) + ": " + reason);
+        return 1;
+    }
+    // Selector 0 while the data slot is empty: the About box, no status of its own.
+    const int16_t status = session.Call(0);
+    for (const std::string& fault : session.observed().faults) Say("host fault: " + fault);
+    if (status != 0) {
+        Say("about: " + standin::StatusText(status));
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const objhost::Options& options) {
     objhost::ProgressBar bar;
     standin::SessionOptions sessionOptions;
@@ -67,6 +114,7 @@ int Run(const objhost::Options& options) {
     sessionOptions.requestedRows = options.rows;
     sessionOptions.renderPixels = options.pixels;
     sessionOptions.layer = options.layer ? standin::LayerMode::Record : standin::LayerMode::Marker;
+    sessionOptions.playMode = options.playMode;
     sessionOptions.onProgress = [&bar](const char* stage, int32_t done, int32_t total) { bar.Show(stage, done, total); };
     std::string summary;
     std::string descriptorFailure;
@@ -81,7 +129,19 @@ int Run(const objhost::Options& options) {
         Say(objhost::Utf8(options.input) + ": " + reason);
         return 1;
     }
-    const std::wstring plugin = options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
+    if (!options.replayFrom.empty()) {
+        std::vector<standin::ScriptEntry> replayed;
+        if (!objhost::ReadRecordedAction(options.replayFrom, &replayed, &reason)) {
+            Say(objhost::Utf8(options.replayFrom) + ": " + reason);
+            return 1;
+        }
+        session.SetStoredParameters(replayed);
+    }
+    if (AsksUserForSize(options) && !DisplayAvailable()) {
+        Say(kNoDisplay);
+        return 1;
+    }
+    const std::wstring plugin = PluginPath(options);
     if (!session.LoadPlugin(plugin, &reason)) {
         Say(objhost::Utf8(plugin) + ": " + reason);
         return 1;
@@ -113,6 +173,14 @@ int Run(const objhost::Options& options) {
     std::fprintf(options.descriptorOutput == L"-" ? stderr : stdout, "%s%s\n",
                  options.descriptorOutput == L"-" ? "objhost: " : "", summary.c_str());
 
+    if (!options.recordTo.empty()) {
+        const std::vector<standin::ScriptEntry> recorded = session.StoredParameters().value_or(std::vector<standin::ScriptEntry>{});
+        if (!objhost::WriteRecordedAction(options.recordTo, recorded, &reason)) {
+            Say(objhost::Utf8(options.recordTo) + ": " + reason);
+            return 1;
+        }
+    }
+
     const standin::Document& document = session.document();
     if (session.observed().commits.empty()) Say("no rows were delivered; the document is the 3D layer alone");
     const std::wstring output = options.output.empty() ? objhost::DefaultOutput(options.input) : options.output;
@@ -141,6 +209,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs(objhost::kUsage, stdout);
         return 0;
     }
+    if (options.about) return ShowAbout(options);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     return Run(options);
 }

@@ -17,6 +17,11 @@ const char kUsage[] =
     "  --descriptor OUT  write the scene descriptor lent to the 3D-layer record as JSON\n"
     "                    (- for standard output); needs --layer\n"
     "  --descriptor-data ... with the data blocks decoded\n"
+    "  --record FILE     write the parameters the open records (its size) as JSON\n"
+    "  --replay FILE     give the open the parameters of a recorded action\n"
+    "  --play-mode N     0: the size dialog only without parameters (default),\n"
+    "                    1: the dialog even with parameters, 2: never a dialog\n"
+    "  --about           show the plug-in's About box (selector 0) and open nothing\n"
     "  -v                each selector's status and time, and the peak memory, on stderr\n"
     "  -h, --help        this text\n";
 
@@ -59,8 +64,9 @@ std::string Utf8(const std::wstring& text) {
 bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
-        const bool takesValue =
-            argument == L"-o" || argument == L"--size" || argument == L"--plugin" || argument == L"--descriptor";
+        const bool takesValue = argument == L"-o" || argument == L"--size" || argument == L"--plugin" ||
+                                argument == L"--descriptor" || argument == L"--record" || argument == L"--replay" ||
+                                argument == L"--play-mode";
         if (takesValue && i + 1 == arguments.size()) return Fail(reason, Utf8(argument) + " needs a value");
         const std::wstring value = takesValue ? arguments[++i] : std::wstring();
 
@@ -80,6 +86,17 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
             options->descriptorOutput = value;
         } else if (argument == L"--descriptor-data") {
             options->descriptorData = true;
+        } else if (argument == L"--record") {
+            options->recordTo = value;
+        } else if (argument == L"--replay") {
+            options->replayFrom = value;
+        } else if (argument == L"--about") {
+            options->about = true;
+        } else if (argument == L"--play-mode") {
+            if (value != L"0" && value != L"1" && value != L"2") {
+                return Fail(reason, "bad play mode '" + Utf8(value) + "': give 0, 1 or 2");
+            }
+            options->playMode = static_cast<int16_t>(value[0] - L'0');
         } else if (argument == L"--size") {
             if (!ParseSize(value, &options->columns, &options->rows)) {
                 return Fail(reason, "bad size '" + Utf8(value) + "': give WxH, each from 1 to 32767");
@@ -91,6 +108,10 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
         } else {
             return Fail(reason, "more than one file given ('" + Utf8(argument) + "')");
         }
+    }
+    if (options->about) {
+        if (!options->input.empty()) return Fail(reason, "--about opens no file ('" + Utf8(options->input) + "')");
+        return true;
     }
     if (options->input.empty() && !options->help) return Fail(reason, "no OBJ file given (objhost -h for help)");
     if ((!options->descriptorOutput.empty() || options->descriptorData) && !options->layer) {

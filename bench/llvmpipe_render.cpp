@@ -1,0 +1,403 @@
+#include "bench/llvmpipe_render.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+// Lights in view space (x right, y up, towards the viewer +z), as
+// directions towards them: a key from the upper left, a softer fill from
+// the lower right.
+constexpr std::array<float, 3> kKeyDirection = {-0.48f, 0.64f, 0.60f};
+constexpr std::array<float, 3> kKeyColour = {0.90f, 0.90f, 0.90f};
+constexpr std::array<float, 3> kFillDirection = {0.70f, -0.30f, 0.65f};
+constexpr std::array<float, 3> kFillColour = {0.35f, 0.35f, 0.40f};
+
+// Frames per median: enough for about a second of drawing, since other work
+// on the machine comes and goes, but never fewer than 5 nor more than 25.
+constexpr int kFewestFrames = 5;
+constexpr int kMostFrames = 25;
+constexpr double kMillisecondsPerCase = 1000.0;
+
+// glibc keeps freed memory instead of giving it back and asking for it
+// again every frame: llvmpipe's scene bins are freed and remade per frame.
+constexpr char kKeepFreedMemory[] =
+    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.top_pad=268435456:"
+    "glibc.malloc.mmap_threshold=33554432";
+
+constexpr char kVertexShader[] = R"(#version 120
+attribute vec3 position;
+attribute vec3 normal;
+uniform mat4 modelView;
+uniform mat4 projection;
+varying vec3 viewPosition;
+varying vec3 viewNormal;
+void main() {
+    vec4 p = modelView * vec4(position, 1.0);
+    viewPosition = p.xyz;
+    viewNormal = mat3(modelView) * normal;
+    gl_Position = projection * p;
+}
+)";
+
+constexpr char kFragmentShader[] = R"(#version 120
+varying vec3 viewPosition;
+varying vec3 viewNormal;
+uniform vec3 ambient;
+uniform vec3 diffuse;
+uniform vec3 specular;
+uniform float exponent;
+uniform vec3 keyDirection;
+uniform vec3 keyColour;
+uniform vec3 fillDirection;
+uniform vec3 fillColour;
+vec3 lit(vec3 n, vec3 toEye, vec3 toLight, vec3 colour) {
+    float facing = max(dot(n, toLight), 0.0);
+    float highlight = facing > 0.0 ? pow(max(dot(n, normalize(toLight + toEye)), 0.0), exponent) : 0.0;
+    return colour * (diffuse * facing + specular * highlight);
+}
+void main() {
+    vec3 n = normalize(viewNormal);
+    vec3 toEye = normalize(-viewPosition);
+    if (dot(n, toEye) < 0.0) n = -n;
+    vec3 colour = ambient + lit(n, toEye, keyDirection, keyColour) + lit(n, toEye, fillDirection, fillColour);
+    gl_FragColor = vec4(min(colour, vec3(1.0)), 1.0);
+}
+)";
+
+using Matrix = std::array<float, 16>;  // column by column, as GL takes it
+
+struct Direction {
+    double x, y, z;
+};
+
+Direction Between(const Vec3& from, const Vec3& to) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
+Direction Unit(Direction d) {
+    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return {d.x / length, d.y / length, d.z / length};
+}
+Direction Cross(Direction a, Direction b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(Direction a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Matrix ViewMatrix(const BenchCamera& camera) {
+    const Direction forward = Unit(Between(camera.position, camera.target));
+    const Direction right = Unit(Cross(forward, {camera.up.x, camera.up.y, camera.up.z}));
+    const Direction up = Cross(right, forward);
+    const Vec3& eye = camera.position;
+    return {float(right.x), float(up.x), float(-forward.x), 0.0f,
+            float(right.y), float(up.y), float(-forward.y), 0.0f,
+            float(right.z), float(up.z), float(-forward.z), 0.0f,
+            float(-Dot(right, eye)), float(-Dot(up, eye)), float(Dot(forward, eye)), 1.0f};
+}
+
+Matrix ProjectionMatrix(const BenchCamera& camera, double aspect) {
+    const double f = 1.0 / std::tan(0.5 * camera.verticalFieldOfView);
+    const double n = camera.nearDistance, d = camera.farDistance;
+    Matrix m{};
+    m[0] = float(f / aspect);
+    m[5] = float(f);
+    m[10] = float((d + n) / (n - d));
+    m[11] = -1.0f;
+    m[14] = float(2.0 * d * n / (n - d));
+    return m;
+}
+
+std::array<float, 3> Floats(const Rgb& c) { return {float(c.red), float(c.green), float(c.blue)}; }
+
+std::array<float, 3> UnitFloats(std::array<float, 3> v) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// Whether a shader or program built; if not, its log goes into `error`
+// after `failure`. Shaders and programs answer through queries of one shape.
+bool Built(GLuint object, GLenum status, void (*query)(GLuint, GLenum, GLint*),
+           void (*log)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failure, std::string& error) {
+    GLint ok = GL_FALSE;
+    query(object, status, &ok);
+    if (ok == GL_TRUE) return true;
+    char text[1024] = {};
+    log(object, sizeof text, nullptr, text);
+    error = std::string(failure) + text;
+    return false;
+}
+
+GLuint CompiledShader(GLenum kind, const char* source, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader does not compile: ", error)) {
+        return shader;
+    }
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint LinkedProgram(std::string& error) {
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, kVertexShader, error);
+    const GLuint fragment = vertex != 0 ? CompiledShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "normal");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shaders do not link: ", error)) {
+        return program;
+    }
+    glDeleteProgram(program);
+    return 0;
+}
+
+template <class Value>
+GLuint UploadedBuffer(GLenum target, const std::vector<Value>& values) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(Value)), values.data(), GL_STATIC_DRAW);
+    return buffer;
+}
+
+void SetUniforms(GLuint program, const BenchCamera& camera, double aspect) {
+    const Matrix view = ViewMatrix(camera), projection = ProjectionMatrix(camera, aspect);
+    glUniformMatrix4fv(glGetUniformLocation(program, "modelView"), 1, GL_FALSE, view.data());
+    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection.data());
+    const auto vector = [program](const char* name, std::array<float, 3> v) {
+        glUniform3fv(glGetUniformLocation(program, name), 1, v.data());
+    };
+    vector("ambient", Floats(kBenchMaterial.ambient));
+    vector("diffuse", Floats(kBenchMaterial.diffuse));
+    vector("specular", Floats(kBenchMaterial.specular));
+    glUniform1f(glGetUniformLocation(program, "exponent"), float(kBenchMaterial.exponent));
+    vector("keyDirection", UnitFloats(kKeyDirection));
+    vector("keyColour", kKeyColour);
+    vector("fillDirection", UnitFloats(kFillDirection));
+    vector("fillColour", kFillColour);
+}
+
+// A positive whole number that fills the whole argument, or 0.
+long WholeArgument(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 ? value : 0;
+}
+
+}  // namespace
+
+PictureSpread SpreadOf(const std::vector<uint8_t>& rgba, int width, int height) {
+    double drawn = 0.0, sumX = 0.0, sumY = 0.0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (rgba[(std::size_t(y) * width + x) * 4 + 3] == 0) continue;
+            drawn += 1.0;
+            sumX += x + 0.5;
+            sumY += y + 0.5;
+        }
+    }
+    if (drawn == 0.0) return {0.0, 0.0, 0.0};
+    return {drawn / (double(width) * height), sumX / drawn / width, sumY / drawn / height};
+}
+
+struct LlvmpipeRenderer::State {
+    OSMesaContext context = nullptr;
+    int width = 0;
+    int height = 0;
+    GLsizei indexCount = 0;
+    GLuint program = 0;
+    std::array<GLuint, 3> buffers{};  // positions, normals, indices
+    // The buffer that the context draws into, one band's rows at a time,
+    // bottom row first as OSMesa keeps it; the height it was made current with.
+    std::vector<uint8_t> band;
+    int bandRows = 0;
+
+    bool UseBandRows(int rows) {
+        if (rows == bandRows) return true;
+        band.assign(std::size_t(width) * rows * 4, 0);
+        bandRows = rows;
+        return OSMesaMakeCurrent(context, band.data(), GL_UNSIGNED_BYTE, width, rows) == GL_TRUE;
+    }
+};
+
+LlvmpipeRenderer::LlvmpipeRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+LlvmpipeRenderer::~LlvmpipeRenderer() {
+    glDeleteBuffers(3, state_->buffers.data());
+    glDeleteProgram(state_->program);
+    OSMesaDestroyContext(state_->context);
+}
+
+std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, const BenchCamera& camera, int width,
+                                                         int height, std::string& error) {
+    const int attributes[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 0,
+                              OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, OSMESA_CONTEXT_MAJOR_VERSION, 2,
+                              OSMESA_CONTEXT_MINOR_VERSION, 1, 0};
+    auto state = std::make_unique<State>();
+    state->width = width;
+    state->height = height;
+    state->context = OSMesaCreateContextAttribs(attributes, nullptr);
+    if (state->context == nullptr) {
+        error = "OSMesa made no context for OpenGL 2.1 with a depth buffer";
+        return nullptr;
+    }
+    // From here the renderer owns the context and releases what was made.
+    std::unique_ptr<LlvmpipeRenderer> renderer(new LlvmpipeRenderer(std::move(state)));
+    State& s = *renderer->state_;
+    if (!s.UseBandRows(height)) {
+        error = "OSMesa did not make the context current";
+        return nullptr;
+    }
+    s.program = LinkedProgram(error);
+    if (s.program == 0) return nullptr;
+    glUseProgram(s.program);
+    SetUniforms(s.program, camera, double(width) / height);
+    s.buffers[0] = UploadedBuffer(GL_ARRAY_BUFFER, mesh.positions);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    s.buffers[1] = UploadedBuffer(GL_ARRAY_BUFFER, mesh.normals);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    s.buffers[2] = UploadedBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    s.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glFinish();
+    if (glGetError() != GL_NO_ERROR) {
+        error = "the mesh did not upload";
+        return nullptr;
+    }
+    return renderer;
+}
+
+double LlvmpipeRenderer::DrawFrame(int bands, std::vector<uint8_t>* image) {
+    State& s = *state_;
+    const int rows = (s.height + bands - 1) / bands;
+    if (!s.UseBandRows(rows)) return -1.0;
+    if (image != nullptr) image->assign(std::size_t(s.width) * s.height * 4, 0);
+    std::chrono::steady_clock::duration spent{};
+    for (int top = 0; top < s.height; top += rows) {
+        const auto start = std::chrono::steady_clock::now();
+        // GL counts rows from the bottom: the band's lowest row of the image
+        // lands on the buffer's row 0.
+        glViewport(0, top + rows - s.height, s.width, s.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr);
+        glFinish();
+        spent += std::chrono::steady_clock::now() - start;
+        if (image == nullptr) continue;
+        const int drawn = std::min(rows, s.height - top);
+        for (int r = 0; r < drawn; ++r) {
+            const uint8_t* from = &s.band[std::size_t(rows - 1 - r) * s.width * 4];
+            std::copy(from, from + std::size_t(s.width) * 4, &(*image)[std::size_t(top + r) * s.width * 4]);
+        }
+    }
+    return std::chrono::duration<double, std::milli>(spent).count();
+}
+
+double LlvmpipeRenderer::MedianFrameMilliseconds(int bands, int frames) {
+    DrawFrame(bands);
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) times.push_back(DrawFrame(bands));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int LlvmpipeChildMain(int argc, char** argv) {
+    const long triangles = argc == 4 ? WholeArgument(argv[0]) : 0;
+    const long width = argc == 4 ? WholeArgument(argv[1]) : 0;
+    const long height = argc == 4 ? WholeArgument(argv[2]) : 0;
+    const long bands = argc == 4 ? WholeArgument(argv[3]) : 0;
+    if (triangles == 0 || width == 0 || height == 0 || bands == 0 || width > 16384 || height > 16384 ||
+        bands > height) {
+        std::fprintf(stderr, "usage: %s TRIANGLES WIDTH HEIGHT BANDS (positive; at most one band per row)\n",
+                     kLlvmpipeChildFlag);
+        return 1;
+    }
+    const BenchMesh mesh = MakeBenchMesh(triangles);
+    std::string error;
+    const auto renderer =
+        LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), int(width), int(height), error);
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "llvmpipe: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> image;
+    const double firstFrame = renderer->DrawFrame(int(bands), &image);
+    if (firstFrame < 0.0) {
+        std::fprintf(stderr, "llvmpipe: the context took no buffer of %ld rows\n", (height + bands - 1) / bands);
+        return 1;
+    }
+    const PictureSpread spread = SpreadOf(image, int(width), int(height));
+    if (spread.coverage < 0.1 || std::fabs(spread.centreX - 0.5) > 0.1 || std::fabs(spread.centreY - 0.5) > 0.1) {
+        std::fprintf(stderr, "llvmpipe: the picture is missing or off centre (%.3f covered, centre %.3f %.3f)\n",
+                     spread.coverage, spread.centreX, spread.centreY);
+        return 1;
+    }
+    const int frames = std::clamp(int(kMillisecondsPerCase / std::max(firstFrame, 1.0)), kFewestFrames, kMostFrames);
+    std::printf("%.3f\n", renderer->MedianFrameMilliseconds(int(bands), frames));
+    return 0;
+}
+
+double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int threads) {
+    std::vector<std::string> arguments = {"/proc/self/exe", kLlvmpipeChildFlag, std::to_string(triangles),
+                                          std::to_string(width), std::to_string(height), std::to_string(bands)};
+    std::vector<std::string> environment = {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "LP_NUM_THREADS=", 15) != 0 && std::strncmp(*entry, "GLIBC_TUNABLES=", 15) != 0) {
+            environment.emplace_back(*entry);
+        }
+    }
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> list;
+        for (std::string& text : texts) list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(arguments), envp = pointers(environment);
+    int output[2];
+    if (pipe(output) != 0) return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string printed;
+    char chunk[256];
+    for (ssize_t got; spawned == 0 && (got = read(output[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, got);
+    close(output[0]);
+    if (spawned != 0) return -1.0;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    char* end = nullptr;
+    const double milliseconds = std::strtod(printed.c_str(), &end);
+    return end != printed.c_str() ? milliseconds : -1.0;
+}

@@ -1,0 +1,38 @@
+// The runtime's camera: the first one it offers frames the scene, and the
+// record it is handed back (property 10) is what it draws with.
+//
+// The record's `viewMatrix` is the camera's placement, row by row: rows 0,
+// 1 and 2 are its right, up and backward axes in scene coordinates (it looks
+// along minus row 2) and row 3 is its position. `fieldOfView` is the angle in
+// radians across the image's smaller dimension. Points nearer than
+// `nearDistance` or farther than `farDistance` along the view are not drawn;
+// a near distance of 0 or less, as a camera inside the scene's box gets from
+// the bridge, is replaced by a small share of the scene's depth.
+#pragma once
+
+#include "platform/runtime/core/prepared_scene.h"
+#include "protocol/runtime_records.h"
+
+namespace rt3d {
+
+// A three-quarter view from the front (the scene's -Y side), a little from
+// the right and above, with +Z up, far enough for the bounds' sphere to fit
+// the field of view.
+CameraRecord FramingCamera(const Bounds& bounds);
+
+struct View {
+    F3 position, right, up, back;
+    float focal = 1;           // pixels per unit of tangent
+    float centreX = 0, centreY = 0;  // the image's centre in pixels
+    float nearDistance = 1, farDistance = 1e30f;
+};
+
+// What the renderer draws with for a record and an image size. An unusable
+// record (no orientation, non-finite values) gives the framing camera's view.
+View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds);
+
+// Equal views give equal pictures; the renderer keeps its binned triangles
+// while the view stays equal.
+bool operator==(const View& a, const View& b);
+
+}  // namespace rt3d

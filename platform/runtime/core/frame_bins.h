@@ -1,0 +1,128 @@
+// One image's geometry: every vertex transformed to the screen, every
+// triangle culled, clipped where it needs to be and sorted into the tiles it
+// touches. It stays valid for every band of that image (same size, same
+// view, same scene), so an image drawn in bands transforms and bins once.
+//
+// Screen positions are fixed point with 4 fractional bits, sampled at pixel
+// centres; integer edge functions make coverage exact, watertight and
+// independent of which band or tile evaluates them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/core/camera.h"
+#include "platform/runtime/core/prepared_scene.h"
+#include "platform/runtime/core/worker_pool.h"
+
+namespace rt3d {
+
+inline constexpr int kSubpixelBits = 4;
+inline constexpr int kSubpixels = 1 << kSubpixelBits;
+inline constexpr float kFixedToPixels = 1.0f / kSubpixels;
+inline constexpr int kTileShift = 5;
+inline constexpr int kTileSize = 1 << kTileShift;
+// The largest image side: with the guard band around it, screen positions
+// stay within 2^15 pixels, which keeps edge functions inside a tile within
+// 32 bits.
+inline constexpr int kMaxImageSide = 16384;
+inline constexpr float kGuardBand = 8192.0f;
+
+// The pixels whose centres lie within [low, high] (fixed point); empty
+// when first > last.
+struct PixelSpan {
+    int first, last;
+};
+inline PixelSpan CentresWithin(int32_t low, int32_t high) {
+    return {(low - kSubpixels / 2 + kSubpixels - 1) >> kSubpixelBits, (high - kSubpixels / 2) >> kSubpixelBits};
+}
+
+enum VertexFlag : uint32_t {
+    kBehindNear = 1,
+    kOutsideGuard = 2,
+    kBeyondFar = 4,
+};
+
+struct ScreenVertex {
+    int32_t x = 0, y = 0;  // fixed point, image pixels
+    float invW = 0;        // 1 / distance along the view
+    uint32_t flags = 0;
+};
+
+// Twice the signed area in fixed point; below 0 for triangles that face the
+// camera (counter-clockwise seen from the front, with y growing downwards).
+inline int64_t DoubleArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+}
+
+// A piece of a triangle that crossed the near plane or the guard band,
+// with its own corners.
+struct ClippedTriangle {
+    ScreenVertex corner[3];
+    F3 normal[3];
+    float u[3], v[3];
+    uint16_t material;
+};
+
+// A triangle as the bins and the visibility buffer name it: a scene
+// triangle's index, or a clipped piece by its chunk and place.
+inline constexpr uint32_t kClippedEntry = 0x80000000u;
+inline constexpr int kChunkShift = 24;
+inline constexpr uint32_t kClippedIndexMask = (1u << kChunkShift) - 1;
+inline constexpr uint32_t kNoTriangle = 0xFFFFFFFFu;
+inline constexpr int kMaxChunks = 64;
+
+struct BinBlock {
+    static constexpr int kEntries = 30;
+    uint32_t next;
+    uint32_t count;
+    uint32_t entry[kEntries];
+};
+
+// Tile lists of one chunk: a contiguous run of the scene's triangles,
+// binned by one task, in triangle order.
+struct BinChunk {
+    std::vector<uint32_t> head, tail;  // per tile, into blocks; kNoTriangle when empty
+    std::vector<BinBlock> blocks;
+    std::vector<ClippedTriangle> clipped;
+};
+
+class FrameBins {
+public:
+    // Transforms and bins `scene` for an image of width x height seen
+    // through `view`.
+    void Build(const PreparedScene& scene, const View& view, int width, int height, WorkerPool& pool);
+
+    bool Matches(const View& view, int width, int height, uint64_t sceneGeneration) const {
+        return valid_ && width == width_ && height == height_ && generation_ == sceneGeneration && view == view_;
+    }
+    void Invalidate() { valid_ = false; }
+    void SetGeneration(uint64_t generation) { generation_ = generation; }
+
+    std::size_t DataBytes() const;
+
+    int TilesX() const { return tilesX_; }
+    int TilesY() const { return tilesY_; }
+    int ChunkCount() const { return static_cast<int>(chunkUsed_); }
+    const BinChunk& Chunk(int c) const { return chunks_[c]; }
+    const ScreenVertex& Screen(uint32_t vertex) const { return screen_[vertex]; }
+    // The clipped piece an entry with kClippedEntry names.
+    const ClippedTriangle& Clipped(uint32_t entry) const {
+        return chunks_[(entry >> kChunkShift) & (kMaxChunks - 1)].clipped[entry & kClippedIndexMask];
+    }
+    const View& ViewUsed() const { return view_; }
+
+private:
+    void Transform(const PreparedScene& scene, WorkerPool& pool);
+    void BinRange(const PreparedScene& scene, int chunk, uint32_t first, uint32_t end);
+
+    View view_;
+    int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
+    uint64_t generation_ = 0;
+    bool valid_ = false;
+    std::vector<ScreenVertex> screen_;
+    std::vector<BinChunk> chunks_;
+    uint32_t chunkUsed_ = 0;
+};
+
+}  // namespace rt3d

@@ -1,0 +1,55 @@
+// The scene as the renderer draws it: triangles over vertices that carry
+// their position, normal and texture coordinate, materials reduced to what
+// the shading uses, and the scene's lights. Built once per ReadScene from the
+// plug-in's records, which are not read again afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/core/vector_math.h"
+
+namespace rt3d {
+
+struct RenderVertex {
+    F3 position;
+    F3 normal;  // unit length
+    float u = 0, v = 0;
+};
+static_assert(sizeof(RenderVertex) == 32);
+
+struct PreparedMaterial {
+    F3 ambient, diffuse, specular, emissive;
+    float exponent = 32.0f;  // Blinn-Phong exponent
+    // Below this cosine the highlight is under 1/1024 and is left out.
+    float highlightFloor = 0.8050f;
+    bool twoSided = true;
+    std::u16string diffuseMap;  // resolved path, empty for none
+    float uScale = 1, vScale = 1, uOffset = 0, vOffset = 0;
+    int texture = -1;  // index into the renderer's decoded textures, once loaded
+};
+
+struct PointLight {
+    F3 position;
+    F3 color;  // colour times multiplier
+};
+
+struct Bounds {
+    double lower[3] = {0, 0, 0};
+    double upper[3] = {0, 0, 0};
+    bool empty = true;
+};
+
+struct PreparedScene {
+    std::vector<RenderVertex> vertices;
+    std::vector<uint32_t> indices;     // three per triangle, into vertices
+    std::vector<uint16_t> materialOf;  // one per triangle, into materials
+    std::vector<PreparedMaterial> materials;  // the last one is the default material
+    std::vector<PointLight> lights;
+    Bounds bounds;  // of every finite position of the drawn meshes
+
+    uint32_t TriangleCount() const { return static_cast<uint32_t>(materialOf.size()); }
+};
+
+}  // namespace rt3d

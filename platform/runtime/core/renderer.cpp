@@ -1,0 +1,52 @@
+#include "platform/runtime/core/renderer.h"
+
+#include <algorithm>
+
+namespace rt3d {
+
+Renderer::Renderer(int threads) : threads_(threads) {}
+
+void Renderer::SetScene(PreparedScene scene) {
+    scene_ = std::move(scene);
+    textures_.clear();
+    ++generation_;
+    bins_.Invalidate();
+}
+
+std::size_t Renderer::DataBytes() const {
+    std::size_t bytes = scene_.vertices.capacity() * sizeof(RenderVertex) + scene_.indices.capacity() * 4 +
+                        scene_.materialOf.capacity() * 2 + scene_.materials.capacity() * sizeof(PreparedMaterial);
+    for (const Texture& t : textures_) bytes += t.rgba.capacity();
+    return bytes + bins_.DataBytes();
+}
+
+void Renderer::Draw(const View& view, int width, int height, const ShadingSettings& settings,
+                    const BandTarget& target) {
+    if (pool_ == nullptr) {
+        pool_ = std::make_unique<WorkerPool>(threads_);
+        scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
+        for (auto& s : scratch_) s = std::make_unique<TileScratch>();
+    }
+    const PixelRect band = target.band;
+    if (band.x0 >= band.x1 || band.y0 >= band.y1) return;
+    if (!bins_.Matches(view, width, height, generation_)) {
+        bins_.Build(scene_, view, width, height, *pool_);
+        bins_.SetGeneration(generation_);
+    }
+    const FrameLighting lighting = LightingFor(scene_, view, settings);
+    const TileInputs inputs{bins_, scene_, textures_, lighting};
+
+    const int tx0 = band.x0 >> kTileShift, tx1 = (band.x1 - 1) >> kTileShift;
+    const int ty0 = band.y0 >> kTileShift, ty1 = (band.y1 - 1) >> kTileShift;
+    const int across = tx1 - tx0 + 1;
+    const auto tiles = static_cast<uint32_t>(across * (ty1 - ty0 + 1));
+    pool_->Run(tiles, [&](uint32_t task, int thread) {
+        const int tx = tx0 + static_cast<int>(task) % across, ty = ty0 + static_cast<int>(task) / across;
+        const PixelRect region{std::max(band.x0, tx * kTileSize), std::max(band.y0, ty * kTileSize),
+                               std::min(band.x1, (tx + 1) * kTileSize), std::min(band.y1, (ty + 1) * kTileSize)};
+        uint8_t* out = target.pixels + (region.y0 - band.y0) * target.stride + 4 * (region.x0 - band.x0);
+        DrawTile(inputs, tx, ty, region, *scratch_[static_cast<std::size_t>(thread)], out, target.stride);
+    });
+}
+
+}  // namespace rt3d

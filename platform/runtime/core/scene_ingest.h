@@ -1,0 +1,36 @@
+// Reading the plug-in's scene records in place into a PreparedScene.
+//
+// Everything read is checked before it is used: counts below 0 count as 0,
+// a null array counts as empty whatever its count says, every index is
+// checked against its array, faces need three corners, each record of a
+// list is read once (so a list that leads back into itself ends), and a
+// face that cannot be drawn is skipped rather than guessed at. Arrays are
+// trusted to hold as many elements as their counts say: that pairing is the
+// records' contract and the one thing that cannot be checked from here.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/core/prepared_scene.h"
+#include "protocol/scene_records.h"
+
+namespace rt3d {
+
+// The most triangles one scene may give; faces beyond it are skipped.
+inline constexpr uint32_t kMaxTriangles = 1u << 27;
+// The longest list walked; records beyond it are not read.
+inline constexpr int kMaxListLength = 1 << 20;
+
+// Fills `out` from `scene`. Map file names are resolved against
+// `documentFolder` (ending in a separator, or empty). Throws std::bad_alloc
+// when the scene does not fit in memory.
+void IngestScene(const Scene& scene, const std::u16string& documentFolder, PreparedScene& out);
+
+// The folder of a document path (up to and including its last separator).
+std::u16string FolderOf(const std::u16string& path);
+
+// A map file name (8-bit text, UTF-8 where it decodes as such, otherwise
+// taken byte for byte) resolved against a folder unless it is absolute.
+std::u16string ResolveMapName(const char* name, std::size_t length, const std::u16string& folder);
+
+}  // namespace rt3d

@@ -1,0 +1,206 @@
+#include "platform/runtime/core/tile_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <emmintrin.h>
+
+#include "platform/runtime/core/pixel_shading.h"
+
+namespace rt3d {
+namespace {
+
+// One edge's function over the rectangle being drawn: its value at the
+// first pixel and its steps. An edge that every pixel of the rectangle is
+// inside of is made inactive (value 0, no steps).
+struct Edge {
+    int32_t value, stepX, stepY;
+};
+
+// False when no pixel of the rectangle lies inside the edge.
+bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
+    const int64_t A = static_cast<int64_t>(a.y) - b.y;
+    const int64_t B = static_cast<int64_t>(b.x) - a.x;
+    // Pixels exactly on an edge belong to the triangle on its one side:
+    // the edge's two triangles see it with A and B of opposite signs.
+    const int64_t bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
+    const int64_t sampleX = static_cast<int64_t>(px) * kSubpixels + kSubpixels / 2;
+    const int64_t sampleY = static_cast<int64_t>(py) * kSubpixels + kSubpixels / 2;
+    const int64_t value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
+    const int64_t dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
+    const int64_t highest = value + std::max<int64_t>(dx, 0) + std::max<int64_t>(dy, 0);
+    if (highest < 0) return false;
+    const int64_t lowest = value + std::min<int64_t>(dx, 0) + std::min<int64_t>(dy, 0);
+    if (lowest >= 0) {
+        edge = {0, 0, 0};
+        return true;
+    }
+    // The edge crosses the rectangle, so its values there fit 32 bits.
+    edge = {static_cast<int32_t>(value), static_cast<int32_t>(A * kSubpixels), static_cast<int32_t>(B * kSubpixels)};
+    return true;
+}
+
+// An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
+// wrapping as single steps do.
+__m128i LaneSteps(int32_t step) {
+    const uint32_t u = static_cast<uint32_t>(step);
+    return _mm_set_epi32(static_cast<int32_t>(3u * u), static_cast<int32_t>(2u * u), static_cast<int32_t>(u), 0);
+}
+
+// 1/w over the screen as a plane through the three corners: at pixel
+// (px, py) it is base + perY * (py + 0.5 - y0) + perX * (px + 0.5 - x0),
+// evaluated in that order for every pixel, whichever tile or band asks.
+struct DepthPlane {
+    float x0, y0, base, perX, perY;
+};
+
+DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    DepthPlane p;
+    p.x0 = static_cast<float>(a.x) * kFixedToPixels;
+    p.y0 = static_cast<float>(a.y) * kFixedToPixels;
+    p.base = a.invW;
+    const float dx1 = static_cast<float>(b.x) * kFixedToPixels - p.x0, dy1 = static_cast<float>(b.y) * kFixedToPixels - p.y0;
+    const float dx2 = static_cast<float>(c.x) * kFixedToPixels - p.x0, dy2 = static_cast<float>(c.y) * kFixedToPixels - p.y0;
+    const float e1 = b.invW - a.invW, e2 = c.invW - a.invW;
+    const float det = dx1 * dy2 - dx2 * dy1;
+    p.perX = det != 0 ? (e1 * dy2 - e2 * dy1) / det : 0;
+    p.perY = det != 0 ? (dx1 * e2 - dx2 * e1) / det : 0;
+    return p;
+}
+
+void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+    if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
+    const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
+    const PixelSpan xs = CentresWithin(std::min({a.x, b.x, d.x}), std::max({a.x, b.x, d.x}));
+    const PixelSpan ys = CentresWithin(std::min({a.y, b.y, d.y}), std::max({a.y, b.y, d.y}));
+    const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
+    const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
+    if (px0 > px1 || py0 > py1) return;
+    const int nx = px1 - px0, ny = py1 - py0;
+    Edge e[3];
+    if (!SetUpEdge(a, b, px0, py0, nx, ny, e[0]) || !SetUpEdge(b, d, px0, py0, nx, ny, e[1]) ||
+        !SetUpEdge(d, a, px0, py0, nx, ny, e[2]))
+        return;
+    const DepthPlane plane = PlaneOf(a, b, d);
+    // Four pixels of a row at a time. Edge values step exactly (integers);
+    // depth is computed per pixel from its own position, so a pixel gets the
+    // same value wherever its row starts.
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
+    const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
+                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
+                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
+    const __m128 perX = _mm_set1_ps(plane.perX), halfPixel = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(plane.x0);
+    const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(entry));
+    uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
+                       static_cast<uint32_t>(e[2].value)};
+    for (int py = py0; py <= py1; ++py) {
+        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
+        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
+        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
+        const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + 0.5f - plane.y0));
+        float* depth = s.depth + (py - tileY0) * kTileSize - tileX0;
+        uint32_t* id = s.id + (py - tileY0) * kTileSize - tileX0;
+        for (int px = px0; px <= px1; px += 4) {
+            const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
+            // Inside all three edges (sign bits clear) and not past the row's end.
+            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
+            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
+            if (_mm_movemask_epi8(keep) != 0) {
+                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), halfPixel), x0);
+                const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
+                const __m128 old = _mm_loadu_ps(depth + px);
+                keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+                const __m128 keepF = _mm_castsi128_ps(keep);
+                _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
+                                 _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
+            }
+            v0 = _mm_add_epi32(v0, edgeStep4[0]);
+            v1 = _mm_add_epi32(v1, edgeStep4[1]);
+            v2 = _mm_add_epi32(v2, edgeStep4[2]);
+        }
+        for (int k = 0; k < 3; ++k) row[k] += static_cast<uint32_t>(e[k].stepY);
+    }
+}
+
+// The cached set-up of a triangle, made when its slot holds another.
+const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, uint32_t entry) {
+    TriangleShading& slot = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
+    if (slot.entry != entry) SetUpShading(in, entry, slot);
+    return slot;
+}
+
+// Shades four pixels at once when all show geometry of one material that
+// ShadeFour takes and their set-ups are all in the cache together.
+bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t* ids, int px, int py, uint8_t* out) {
+    for (int k = 0; k < 4; ++k)
+        if (ids[k] == kNoTriangle) return false;
+    const TriangleShading* t[4];
+    for (int k = 0; k < 4; ++k) t[k] = &SetUpFor(in, cache, ids[k]);
+    for (int k = 0; k < 4; ++k)
+        if (t[k]->entry != ids[k] || t[k]->material != t[0]->material) return false;
+    if (!FourAtOnce(in.lighting, *t[0]->material)) return false;
+    ShadeFour(in, t, px, py, out);
+    return true;
+}
+
+}  // namespace
+
+Corners CornersOf(const TileInputs& in, uint32_t entry) {
+    if ((entry & kClippedEntry) != 0) {
+        const ClippedTriangle& t = in.bins.Clipped(entry);
+        return {{t.corner[0], t.corner[1], t.corner[2]}};
+    }
+    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    return {{in.bins.Screen(index[0]), in.bins.Screen(index[1]), in.bins.Screen(index[2])}};
+}
+
+void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& s, uint8_t* out,
+              std::ptrdiff_t stride) {
+    const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
+    const float farthest = 1.0f / in.lighting.view.farDistance;
+    for (int py = region.y0; py < region.y1; ++py)
+        for (int px = region.x0; px < region.x1; ++px) {
+            const int at = (py - tileY0) * kTileSize + (px - tileX0);
+            s.depth[at] = farthest;
+            s.id[at] = kNoTriangle;
+        }
+
+    const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
+    for (int c = 0; c < in.bins.ChunkCount(); ++c) {
+        const BinChunk& chunk = in.bins.Chunk(c);
+        for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
+            const BinBlock& block = chunk.blocks[b];
+            for (uint32_t k = 0; k < block.count; ++k)
+                RasterTriangle(CornersOf(in, block.entry[k]), block.entry[k], region, s, tileX0, tileY0);
+        }
+    }
+
+    // Neighbouring pixels mostly show a few neighbouring triangles: their
+    // set-ups are kept, in slots picked by a hash of their entries.
+    TriangleShading* cache = s.shading;
+    for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
+    for (int py = region.y0; py < region.y1; ++py) {
+        uint8_t* row = out + (py - region.y0) * stride;
+        const uint32_t* ids = s.id + (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1;) {
+            uint8_t* pixel = row + 4 * (px - region.x0);
+            if (px + 4 <= region.x1 && ShadeFourIfAlike(in, cache, ids + px, px, py, pixel)) {
+                px += 4;
+                continue;
+            }
+            const uint32_t entry = ids[px];
+            if (entry == kNoTriangle) {
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            } else {
+                ShadePixel(in, SetUpFor(in, cache, entry), px, py, pixel);
+            }
+            ++px;
+        }
+    }
+}
+
+}  // namespace rt3d

@@ -1,0 +1,66 @@
+// Drawing one tile's part of a band: its binned triangles are rasterised
+// into a tile-sized depth and visibility buffer, then every covered pixel is
+// shaded once and written as blue, green, red, alpha.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/core/frame_bins.h"
+#include "platform/runtime/core/prepared_scene.h"
+#include "platform/runtime/core/shading.h"
+#include "platform/runtime/core/texture.h"
+
+namespace rt3d {
+
+// Image pixels [x0, x1) x [y0, y1).
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
+// What shading a triangle's pixels needs, set up once for its pixels in a
+// tile: screen-space weights as planes over pixel positions relative to its
+// first corner, already scaled by each corner's 1/w for perspective.
+struct TriangleShading {
+    uint32_t entry = kNoTriangle;
+    float x0 = 0, y0 = 0;
+    float perX[3] = {}, perY[3] = {}, constant[3] = {};
+    float area = 0;     // twice the screen area in pixels, of the sign the weights have
+    bool back = false;  // seen from behind: clockwise on the screen
+    F3 normal[3];
+    float u[3] = {}, v[3] = {};
+    const PreparedMaterial* material = nullptr;
+    const Texture* map = nullptr;
+};
+
+// One drawing thread's buffers for the tile it is working on; rows are
+// drawn four pixels at a time, so the last row may be read and written
+// (unchanged) up to three pixels past its end.
+struct TileScratch {
+    static constexpr int kShadingBits = 5;
+    static constexpr int kShadingSlots = 1 << kShadingBits;
+    float depth[kTileSize * kTileSize + 4];
+    uint32_t id[kTileSize * kTileSize + 4];
+    TriangleShading shading[kShadingSlots];
+};
+
+struct TileInputs {
+    const FrameBins& bins;
+    const PreparedScene& scene;
+    const std::vector<Texture>& textures;
+    const FrameLighting& lighting;
+};
+
+// A triangle's screen corners, by its entry.
+struct Corners {
+    ScreenVertex s[3];
+};
+Corners CornersOf(const TileInputs& in, uint32_t entry);
+
+// Draws `region` (within tile tx, ty) into `out`, the address of the
+// region's first pixel, rows `stride` bytes apart.
+void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& scratch, uint8_t* out,
+              std::ptrdiff_t stride);
+
+}  // namespace rt3d
