@@ -59,13 +59,15 @@ bool StoreNode(const DescriptorServices& services, DescriptorRef object, const A
 bool FetchNode(const DescriptorServices& services, DescriptorRef object, AnimNode& node) {
     FetchFields(services, object, &node, kNodeFields);
     {
-        const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc));
+        bool failed = false;
+        const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc, &failed));
         if (pivots.get() != 0) {
-            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc));
+            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc, &failed));
             if (pivot.get() != 0) FetchFields(services, pivot.get(), &node.pivot, kPivotFields);
         }
+        if (failed) return false;
     }
-    FetchMatrix(services, object, node.matrix);
+    if (!FetchMatrix(services, object, node.matrix)) return false;
     FetchFields(services, object, &node, kNodeFlagFields);
     for (const TrackList& list : kTrackLists) {
         const auto fill = [&](DescriptorRef track, AnimTrack& model) {

@@ -28,11 +28,13 @@ bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, co
 bool ReadMaterialList(const DescriptorServices& services, DescriptorRef top, Scene& scene) {
     const auto fill = [&](DescriptorRef object, Material& material) {
         FetchFields(services, object, &material, kMaterialFields);
-        const HeldList maps(services, FetchList(services, object, "mapl"_fcc));
-        if (maps.get() == 0) return true;
+        bool failed = false;
+        const HeldList maps(services, FetchList(services, object, "mapl"_fcc, &failed));
+        if (maps.get() == 0) return !failed;
         // The list position is the slot; the object's 'Type' is not consulted.
         for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
-            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, "mapo"_fcc));
+            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, "mapo"_fcc, &failed));
+            if (failed) return false;
             if (map.get() != 0) FetchFields(services, map.get(), &material.maps[slot], kMapFields);
         }
         return true;
