@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -88,12 +89,40 @@ bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nam
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
-// A device name such as CON or NUL opens in any folder, and reading the
-// console or a pipe waits for input: the handle is opened first, without
-// reading, and kept only when it is a file on disk. A folder does not open
-// at all without backup semantics.
+namespace {
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+// A device name such as CON or COM1 names the device in any folder and with
+// any extension, and a path in the device namespace (\\.\) names a device or
+// a pipe. Opening one can take the console, wait for a serial line or start
+// a helper process, so such names are refused before the system sees them.
+bool NamesDevice(const char16_t* path, std::size_t length) {
+    if (length >= 4 && path[0] == u'\\' && path[1] == u'\\' && path[2] == u'.' && path[3] == u'\\') return true;
+    std::size_t start = length;
+    while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/' && path[start - 1] != u':') --start;
+    std::size_t end = start;
+    while (end < length && path[end] != u'.' && path[end] != u' ' && path[end] != u':') ++end;
+    char16_t base[8] = {};
+    const std::size_t size = end - start;
+    if (size < 3 || size > 7) return false;
+    for (std::size_t i = 0; i < size; ++i) base[i] = Upper(path[start + i]);
+    const std::u16string_view name(base, size);
+    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+        if (name == device) return true;
+    }
+    return size == 4 && (name.substr(0, 3) == u"COM" || name.substr(0, 3) == u"LPT") && base[3] >= u'0' &&
+           base[3] <= u'9';
+}
+
+}  // namespace
+
+// Reading the console or a pipe waits for input: a name that is no device
+// is opened first, without reading, and kept only when it is a file on
+// disk. A folder does not open at all without backup semantics.
 std::FILE* OpenTextFile(const char16_t* path) {
-    if (Utf16Length(path, kPathCapacity) == kPathCapacity) return nullptr;
+    const std::size_t length = Utf16Length(path, kPathCapacity);
+    if (length == kPathCapacity || NamesDevice(path, length)) return nullptr;
     const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

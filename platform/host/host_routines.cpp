@@ -63,11 +63,11 @@ HostHandle HOSTCALL HandleNew(int32_t size) {
 void HOSTCALL HandleDispose(HostHandle handle) { DisposeHandle(handle); }
 
 int32_t HOSTCALL ServiceAcquire(const char* name, int32_t version, const void** service) {
-    return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Acquire(name, version, service); });
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.AcquireService(name, version, service); });
 }
 
 int32_t HOSTCALL ServiceRelease(const char* name, int32_t version) {
-    return Answer(hostBadParameter, [&](HostSession& session) { return session.services().Release(name, version); });
+    return Answer(hostBadParameter, [&](HostSession& session) { return session.ReleaseService(name, version); });
 }
 
 void* HOSTCALL ParamsOpenRead(HostHandle descriptor) {

@@ -181,13 +181,30 @@ std::optional<std::vector<ScriptEntry>> HostSession::StoredParameters() const {
     return ReadScriptDescriptor(scriptParams_.descriptor);
 }
 
+void HostSession::Note(TimedCall::Kind kind, int32_t value) {
+    const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - begun_;
+    observed_.timeline.push_back({kind, value, since.count()});
+}
+
+int32_t HostSession::AcquireService(const char* name, int32_t version, const void** service) {
+    Note(TimedCall::Acquire);
+    return services_.Acquire(name, version, service);
+}
+
+int32_t HostSession::ReleaseService(const char* name, int32_t version) {
+    Note(TimedCall::Release);
+    return services_.Release(name, version);
+}
+
 uint8_t HostSession::AbortTest() {
+    Note(TimedCall::AbortTest);
     ++observed_.abortTestCalls;
     const bool fromCall = options_.abortFromCall > 0 && observed_.abortTestCalls >= options_.abortFromCall;
     return (abortRequested_ || fromCall || abortProgressSeen_) ? 1 : 0;
 }
 
 void HostSession::ReportProgress(int32_t done, int32_t total) {
+    Note(TimedCall::Progress, done);
     observed_.progress.emplace_back(done, total);
     if (options_.abortAtProgress && *options_.abortAtProgress == done) abortProgressSeen_ = true;
     if (options_.onProgress) options_.onProgress("read", done, total);
@@ -198,6 +215,7 @@ HostHandle HostSession::AllocateHandle(int32_t size) { return options_.failAlloc
 HostHandle HostSession::NewHandleForPlugin(int32_t size) { return options_.failNewHandle ? nullptr : NewHandle(size); }
 
 int16_t HostSession::CommitArea() {
+    Note(TimedCall::Commit);
     CommitRecord commit{};
     std::copy(std::begin(record_.area16), std::end(record_.area16), commit.area16);
     std::copy(std::begin(record_.area32), std::end(record_.area32), commit.area32);

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "platform/host/document.h"
 #include "platform/host/script_store.h"
 #include "platform/host/service_registry.h"
+#include "platform/host/stage_times.h"
 #include "protocol/format_record.h"
 #include "protocol/layer3d_record.h"
 #include "protocol/plugin_entry.h"
@@ -89,6 +91,7 @@ struct Observations {
     std::vector<CommitRecord> commits;
     std::vector<CallRecord> calls;
     std::vector<std::string> faults;  // the plug-in misused the host; empty when all was well
+    std::vector<TimedCall> timeline;   // progress, service holds, stop tests and rows, timed
 };
 
 struct OpenOutcome {
@@ -154,8 +157,12 @@ public:
     HostHandle AllocateHandle(int32_t size);
     HostHandle NewHandleForPlugin(int32_t size);
     int16_t CommitArea();
+    int32_t AcquireService(const char* name, int32_t version, const void** service);
+    int32_t ReleaseService(const char* name, int32_t version);
 
 private:
+    void Note(TimedCall::Kind kind, int32_t value = 0);
+
     void PlaceLayer();
 
     SessionOptions options_;
@@ -175,6 +182,7 @@ private:
     bool abortProgressSeen_ = false;
     std::atomic<bool> abortRequested_{false};
 
+    std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
     HMODULE module_ = nullptr;
     EntryPointProc entry_ = nullptr;
     HANDLE file_ = INVALID_HANDLE_VALUE;

@@ -26,7 +26,9 @@ TEST(SizeField, IsCorrectedIntoRangeWhileTheUserTypes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CorrectedField(c.typed), c.corrected) << (c.typed ? std::to_string(*c.typed) : "no number");
-        if (const FieldValue corrected = CorrectedField(c.typed)) EXPECT_EQ(CorrectedField(corrected), std::nullopt);
+        if (const FieldValue corrected = CorrectedField(c.typed)) {
+            EXPECT_EQ(CorrectedField(corrected), std::nullopt);
+        }
     }
 }
 

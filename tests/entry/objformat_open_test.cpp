@@ -147,14 +147,28 @@ TEST(ObjformatOpen, EveryCorpusFileReachesTheLayerAsTheReaderReadsIt) {
     EXPECT_GT(files.size(), 0u) << "no OBJ files under " << corpus::Folder();
 }
 
-// Until the runtime can render, a host that wants rows gets a clear failure
-// from read continue, and nothing is left behind.
-TEST(ObjformatOpen, RowsWithoutARendererCannotBeRead) {
+// A host that wants rows gets every row of the document from the renderer,
+// and nothing is left behind.
+TEST(ObjformatOpen, RowsComeFromTheRenderer) {
     const int64_t handlesBefore = standin::LiveHandleCount();
-    const Opened opened = OpenThroughThePlugin(OBJFMT_EXAMPLES_DIR "/still_life.obj", LayerMode::Marker);
-    EXPECT_EQ(opened.status, -30501);
-    EXPECT_EQ(opened.selector, 3);
-    EXPECT_TRUE(opened.faults.empty()) << opened.faults.front();
+    {
+        standin::SessionOptions options;
+        options.requestedColumns = 64;
+        options.requestedRows = 48;
+        standin::HostSession session(options);
+        std::string reason;
+        ASSERT_TRUE(session.LoadPlugin(standin::BesideExecutable(L"objformat.dll"), &reason)) << reason;
+        ASSERT_TRUE(session.OpenDocument(OBJFMT_EXAMPLES_DIR L"/still_life.obj", &reason)) << reason;
+        const standin::OpenOutcome outcome = session.Open();
+        EXPECT_EQ(outcome.status, 0) << "selector " << outcome.selector;
+        const std::vector<standin::CommitRecord>& commits = session.observed().commits;
+        ASSERT_EQ(commits.size(), 48u);
+        for (std::size_t row = 0; row < commits.size(); ++row) {
+            EXPECT_EQ(commits[row].area16[0], int16_t(row));
+            EXPECT_EQ(commits[row].area16[2], int16_t(row + 1));
+        }
+        EXPECT_TRUE(session.observed().faults.empty()) << session.observed().faults.front();
+    }
     EXPECT_EQ(standin::LiveHandleCount(), handlesBefore);
 }
 

@@ -25,7 +25,8 @@ namespace {
 std::vector<std::string> NonFiles(const TempFolder& folder) {
     std::filesystem::create_directory(folder.root() / "mats");
 #ifdef _WIN32
-    return {"CON", "NUL", "COM1", "aux.mtl", "con.mtl", "\\\\.\\NUL", "\\\\.\\PIPE\\x", "Z:\\dev\\null", "mats"};
+    return {"CON",     "NUL",       "COM1",      "aux.mtl",        "con.mtl",       "lpt1.mtl",
+            "CONOUT$", "Com9 .mtl", "\\\\.\\NUL", "\\\\.\\PIPE\\x", "Z:\\dev\\null", "mats"};
 #else
     const std::filesystem::path fifo = folder.root() / "fifo.mtl";
     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -57,7 +58,6 @@ std::u16string InFolder(const TempFolder& folder, const std::string& name) {
 
 TEST(HostileNames, OnlyRegularFilesOpen) {
     const TempFolder folder;
-    const std::filesystem::path regular = folder.Write("plain.mtl", "newmtl a\n");
     for (const std::string& name : NonFiles(folder)) {
         SCOPED_TRACE(name);
         WithinTenSeconds([name, path = InFolder(folder, name)] {
@@ -66,12 +66,17 @@ TEST(HostileNames, OnlyRegularFilesOpen) {
             if (stream != nullptr) std::fclose(stream);
         });
     }
-    std::FILE* stream = OpenTextFile(regular.u16string().c_str());
-    ASSERT_NE(stream, nullptr);
-    char line[16] = {};
-    EXPECT_NE(std::fgets(line, sizeof line, stream), nullptr);
-    EXPECT_STREQ(line, "newmtl a\n");
-    std::fclose(stream);
+    // Names that only begin like a device's are files like any other.
+    for (const char* name : {"plain.mtl", "com10.mtl", "nul2.mtl", "console.mtl", "lpt.mtl"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = folder.Write(name, "newmtl a\n");
+        std::FILE* stream = OpenTextFile(file.u16string().c_str());
+        ASSERT_NE(stream, nullptr);
+        char line[16] = {};
+        EXPECT_NE(std::fgets(line, sizeof line, stream), nullptr);
+        EXPECT_STREQ(line, "newmtl a\n");
+        std::fclose(stream);
+    }
 }
 
 // A library named as a device, a pipe or a folder is skipped like a missing

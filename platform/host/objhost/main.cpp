@@ -7,6 +7,8 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,6 +49,26 @@ const char* SelectorName(int16_t selector) {
     }
 }
 
+// The stages that the plug-in's calls into the host reveal, in the order they run.
+void ReportStages(const standin::StageTimes& stages) {
+    const std::pair<const char*, const std::optional<double>*> named[] = {
+        {"parse", &stages.parse},
+        {"descriptor", &stages.descriptor},
+        {"read back", &stages.readBack},
+        {"scene preparation", &stages.scenePreparation},
+        {"drawing", &stages.drawing},
+    };
+    std::string line = "stages:";
+    for (const auto& [name, time] : named) {
+        if (!time->has_value()) continue;
+        char part[64];
+        std::snprintf(part, sizeof part, " %s %.1f ms,", name, **time);
+        line += part;
+    }
+    if (line.back() == ',') line.pop_back();
+    Say(line);
+}
+
 void ReportVerbose(const standin::Observations& observed) {
     for (const standin::CallRecord& call : observed.calls) {
         char line[160];
@@ -54,6 +76,7 @@ void ReportVerbose(const standin::Observations& observed) {
                       standin::StatusText(call.status).c_str(), call.milliseconds);
         Say(line);
     }
+    ReportStages(standin::DeriveStageTimes(observed.timeline));
     PROCESS_MEMORY_COUNTERS memory{};
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
         char line[80];

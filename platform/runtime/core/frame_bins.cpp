@@ -129,7 +129,7 @@ void FrameBins::BinRange(const PreparedScene& scene, int chunkIndex, uint32_t fi
         }
         const ClipPolygon piece = ClipTriangle(view_, corners, w, h);
         for (int k = 1; k + 1 < piece.count; ++k) {
-            if (chunk.clipped.size() >= kClippedIndexMask) return;
+            if (chunk.clipped.size() >= kClippedIndexMask) break;  // no room for more pieces in this chunk
             ClippedTriangle tri;
             const int pick[3] = {0, k, k + 1};
             bool inside = true;

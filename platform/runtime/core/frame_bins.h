@@ -51,8 +51,15 @@ struct ScreenVertex {
 
 // Twice the signed area in fixed point; below 0 for triangles that face the
 // camera (counter-clockwise seen from the front, with y growing downwards).
+// Small triangles, nearly all of them, take 32-bit products: below 2^14
+// subpixels a side, each stays under 2^28.
 inline int64_t DoubleArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+    const int32_t x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y;
+    constexpr uint32_t kNarrow = 1u << 14;
+    if (static_cast<uint32_t>(x1) + kNarrow < 2 * kNarrow && static_cast<uint32_t>(y1) + kNarrow < 2 * kNarrow &&
+        static_cast<uint32_t>(x2) + kNarrow < 2 * kNarrow && static_cast<uint32_t>(y2) + kNarrow < 2 * kNarrow)
+        return x1 * y2 - y1 * x2;
+    return static_cast<int64_t>(x1) * y2 - static_cast<int64_t>(y1) * x2;
 }
 
 // A piece of a triangle that crossed the near plane or the guard band,

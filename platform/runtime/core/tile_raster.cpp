@@ -18,20 +18,24 @@ struct Edge {
     int32_t value, stepX, stepY;
 };
 
-// False when no pixel of the rectangle lies inside the edge.
+// False when no pixel of the rectangle lies inside the edge. `Wide` holds
+// the edge function over the triangle's box: 64 bits in general, 32 when
+// the box is under 2^14 subpixels across (every value then stays below
+// 2^30), which 32-bit code computes much faster.
+template <typename Wide>
 bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
-    const int64_t A = static_cast<int64_t>(a.y) - b.y;
-    const int64_t B = static_cast<int64_t>(b.x) - a.x;
+    const Wide A = static_cast<Wide>(a.y) - b.y;
+    const Wide B = static_cast<Wide>(b.x) - a.x;
     // Pixels exactly on an edge belong to the triangle on its one side:
     // the edge's two triangles see it with A and B of opposite signs.
-    const int64_t bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
-    const int64_t sampleX = static_cast<int64_t>(px) * kSubpixels + kSubpixels / 2;
-    const int64_t sampleY = static_cast<int64_t>(py) * kSubpixels + kSubpixels / 2;
-    const int64_t value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
-    const int64_t dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
-    const int64_t highest = value + std::max<int64_t>(dx, 0) + std::max<int64_t>(dy, 0);
+    const Wide bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
+    const Wide sampleX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
+    const Wide sampleY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
+    const Wide value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
+    const Wide dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
+    const Wide highest = value + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
     if (highest < 0) return false;
-    const int64_t lowest = value + std::min<int64_t>(dx, 0) + std::min<int64_t>(dy, 0);
+    const Wide lowest = value + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
     if (lowest >= 0) {
         edge = {0, 0, 0};
         return true;
@@ -39,6 +43,13 @@ bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int
     // The edge crosses the rectangle, so its values there fit 32 bits.
     edge = {static_cast<int32_t>(value), static_cast<int32_t>(A * kSubpixels), static_cast<int32_t>(B * kSubpixels)};
     return true;
+}
+
+template <typename Wide>
+bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int nx, int ny,
+                Edge (&e)[3]) {
+    return SetUpEdge<Wide>(a, b, px, py, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, nx, ny, e[1]) &&
+           SetUpEdge<Wide>(d, a, px, py, nx, ny, e[2]);
 }
 
 // An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
@@ -72,15 +83,17 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
-    const PixelSpan xs = CentresWithin(std::min({a.x, b.x, d.x}), std::max({a.x, b.x, d.x}));
-    const PixelSpan ys = CentresWithin(std::min({a.y, b.y, d.y}), std::max({a.y, b.y, d.y}));
+    const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
+    const int32_t top = std::min({a.y, b.y, d.y}), bottom = std::max({a.y, b.y, d.y});
+    const PixelSpan xs = CentresWithin(left, right), ys = CentresWithin(top, bottom);
     const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
     const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
     if (px0 > px1 || py0 > py1) return;
     const int nx = px1 - px0, ny = py1 - py0;
     Edge e[3];
-    if (!SetUpEdge(a, b, px0, py0, nx, ny, e[0]) || !SetUpEdge(b, d, px0, py0, nx, ny, e[1]) ||
-        !SetUpEdge(d, a, px0, py0, nx, ny, e[2]))
+    constexpr int32_t kNarrow = 1 << 14;
+    const bool narrow = right - left < kNarrow && bottom - top < kNarrow;
+    if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, nx, ny, e) : SetUpEdges<int64_t>(a, b, d, px0, py0, nx, ny, e)))
         return;
     const DepthPlane plane = PlaneOf(a, b, d);
     // Four pixels of a row at a time. Edge values step exactly (integers);

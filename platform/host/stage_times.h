@@ -1,0 +1,31 @@
+// The stages of one open as the host sees them from the calls the plug-in
+// makes into it: parsing ends with progress 256, building the descriptor
+// with progress 512; the renderer's read-back of the descriptor is the
+// second hold of the descriptor services; scene preparation runs from their
+// release to the row loop's first stop test; drawing is each band's time
+// from its stop test to its first row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace standin {
+
+struct TimedCall {
+    enum Kind { Progress, Acquire, Release, AbortTest, Commit } kind;
+    int32_t value;  // the progress reported; 0 for the others
+    double milliseconds;  // since the session began
+};
+
+struct StageTimes {
+    std::optional<double> parse;
+    std::optional<double> descriptor;
+    std::optional<double> readBack;
+    std::optional<double> scenePreparation;
+    std::optional<double> drawing;
+};
+
+StageTimes DeriveStageTimes(const std::vector<TimedCall>& calls);
+
+}  // namespace standin
