@@ -1,7 +1,10 @@
-// Reads large generated OBJ files with LoadOBJScene and, in the same run,
-// with tinyobjloader, and prints for each file the median time of five
-// reads, the throughput, the ratio and the peak heap of each. Then what the
-// four index lists that every face owns cost on their own.
+// Reads large generated OBJ files with LoadOBJScene, on one thread and on
+// all, and in the same run with tinyobjloader, and prints for each file the
+// median time of five reads, the throughput, the ratios and the peak heap
+// of each. Every read runs in a process of its own, as the first open in a
+// host does: no earlier scene's release is counted in it, and the reader's
+// workers are started inside the time taken. Then what the four index
+// lists that every face owns cost on their own.
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
@@ -9,16 +12,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/heap_meter.h"
+#include "reader/obj_parser.h"
 #include "reader/obj_reader.h"
+#include "reader/worker_pool.h"
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,50 +86,20 @@ void WriteGrid(const fs::path& path, const GridFile& grid) {
     std::fclose(out);
 }
 
-struct Measure {
-    double medianSeconds;
-    double peakMegabytes;
+// What one read in a process of its own gave.
+struct Read {
+    double seconds = 0;
+    double heapMegabytes = 0;  // most held on the heap, with the meter on
+    int64_t faces = 0;
 };
 
-// Runs `read` five times with the clock and once more with the heap meter;
-// each run answers what it must release afterwards, which is released
-// outside the time taken.
-Measure Run(const std::function<std::function<void()>()>& read) {
-    std::vector<double> seconds;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::function<void()> release = read();
-        const auto stop = std::chrono::steady_clock::now();
-        release();
-        seconds.push_back(std::chrono::duration<double>(stop - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    heap_meter::Enable(true);
-    heap_meter::ResetPeak();
-    const std::size_t before = heap_meter::Current();
-    std::function<void()> release = read();
-    const double peak = static_cast<double>(heap_meter::Peak() - before) / (1 << 20);
-    release();
-    release = nullptr;
-    heap_meter::Enable(false);
-    return {seconds[2], peak};
-}
+enum class Reader { oneThread, allThreads, tinyobjloader };
+constexpr const char* kReaderNames[] = {"one", "all", "tinyobj"};
 
-Measure ReadWithReader(const fs::path& path, int64_t& faces) {
-    const std::u16string wide = path.u16string();
-    return Run([&]() -> std::function<void()> {
-        Scene* scene = LoadOBJScene(wide.c_str());
-        if (scene == nullptr) {
-            std::fprintf(stderr, "reader failed on %s\n", path.string().c_str());
-            std::exit(1);
-        }
-        faces = scene->meshes->faceCount;
-        return [scene] { FreeScene(scene); };
-    });
-}
-
-Measure ReadWithTinyobjloader(const fs::path& path) {
-    return Run([&]() -> std::function<void()> {
+// The read itself, in the child process: answers what must be released
+// afterwards, outside the time taken.
+std::function<void()> ReadOnce(Reader reader, const fs::path& path, int64_t& faces) {
+    if (reader == Reader::tinyobjloader) {
         auto attrib = std::make_shared<tinyobj::attrib_t>();
         auto shapes = std::make_shared<std::vector<tinyobj::shape_t>>();
         auto materials = std::make_shared<std::vector<tinyobj::material_t>>();
@@ -133,18 +110,96 @@ Measure ReadWithTinyobjloader(const fs::path& path) {
             std::fprintf(stderr, "tinyobjloader failed on %s: %s\n", path.string().c_str(), err.c_str());
             std::exit(1);
         }
+        faces = 0;
+        for (const tinyobj::shape_t& shape : *shapes) faces += static_cast<int64_t>(shape.mesh.num_face_vertices.size());
         return [attrib, shapes, materials]() mutable {
             attrib.reset();
             shapes.reset();
             materials.reset();
         };
-    });
+    }
+    OBJParseContext settings{nullptr, nullptr};
+    settings.threads = reader == Reader::oneThread ? 1 : 0;
+    const std::u16string wide = path.u16string();
+    Scene* scene = LoadOBJScene(wide.c_str(), settings);
+    if (scene == nullptr) {
+        std::fprintf(stderr, "reader failed on %s\n", path.string().c_str());
+        std::exit(1);
+    }
+    faces = scene->meshes->faceCount;
+    return [scene] { FreeScene(scene); };
+}
+
+// The child: one read, timed or with the heap meter on, printed as
+// "seconds heap-MB faces".
+int ChildRead(const char* which, const char* path, bool metered) {
+    Reader reader = Reader::oneThread;
+    for (int i = 0; i < 3; ++i) {
+        if (std::strcmp(which, kReaderNames[i]) == 0) reader = static_cast<Reader>(i);
+    }
+    int64_t faces = 0;
+    heap_meter::Enable(metered);
+    heap_meter::ResetPeak();
+    const std::size_t before = heap_meter::Current();
+    const auto start = std::chrono::steady_clock::now();
+    std::function<void()> release = ReadOnce(reader, path, faces);
+    const auto stop = std::chrono::steady_clock::now();
+    const double peak = static_cast<double>(heap_meter::Peak() - before) / (1 << 20);
+    release();
+    std::printf("%.9f %.3f %lld\n", std::chrono::duration<double>(stop - start).count(), peak,
+                static_cast<long long>(faces));
+    return 0;
+}
+
+Read RunChild(const fs::path& self, Reader reader, const fs::path& path, bool metered) {
+    const std::string command = "'" + self.string() + "' --read " + kReaderNames[static_cast<int>(reader)] + " '" +
+                                path.string() + "'" + (metered ? " --heap" : "");
+    std::FILE* child = popen(command.c_str(), "r");
+    Read read;
+    long long faces = 0;
+    if (child == nullptr || std::fscanf(child, "%lf %lf %lld", &read.seconds, &read.heapMegabytes, &faces) != 3 ||
+        pclose(child) != 0) {
+        std::fprintf(stderr, "the read of %s by %s failed\n", path.string().c_str(),
+                     kReaderNames[static_cast<int>(reader)]);
+        std::exit(1);
+    }
+    read.faces = faces;
+    return read;
+}
+
+// The median of five timed reads, and the peak heap of one more.
+Read Measure(const fs::path& self, Reader reader, const fs::path& path) {
+    std::vector<double> seconds;
+    Read read;
+    for (int i = 0; i < 5; ++i) {
+        read = RunChild(self, reader, path, false);
+        seconds.push_back(read.seconds);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    read.seconds = seconds[2];
+    read.heapMegabytes = RunChild(self, reader, path, true).heapMegabytes;
+    return read;
+}
+
+// Runs `make` five times in this process; answers the median time of the
+// runs, each of which answers what it must release.
+double MedianSeconds(const std::function<std::function<void()>()>& make) {
+    std::vector<double> seconds;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::function<void()> release = make();
+        const auto stop = std::chrono::steady_clock::now();
+        release();
+        seconds.push_back(std::chrono::duration<double>(stop - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[2];
 }
 
 // Four blocks of three indices per face, made and released as the scene
 // makes and releases them, without any parsing around them.
-Measure IndexListsAlone(int64_t faces) {
-    return Run([faces]() -> std::function<void()> {
+double IndexListsAlone(int64_t faces) {
+    return MedianSeconds([faces]() -> std::function<void()> {
         auto* lists = static_cast<int32_t**>(std::malloc(sizeof(int32_t*) * 4 * static_cast<std::size_t>(faces)));
         for (int64_t i = 0; i < 4 * faces; ++i) {
             lists[i] = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t)));
@@ -182,7 +237,11 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--read") == 0) {
+        return ChildRead(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--heap") == 0);
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
     // Static, so that the folder goes also when a failed read ends the run early.
     static const RunFolder run;
     const fs::path& folder = run.path;
@@ -192,31 +251,40 @@ int main() {
         {"tri-v-1M", 708, false, false},
         {"tri-v-vt-vn-4M", 1415, false, true},
     };
-    std::printf("%-16s %8s %9s %8s %9s %9s %8s %9s %9s\n", "file", "MB", "faces", "ms", "MB/s", "tinyobj", "MB/s",
-                "ratio", "heap MB");
-    double lowest = 1e300;
+    std::printf("reader threads: %d (OBJFMT_READER_THREADS limits them)\n", ReaderThreads());
+    std::printf("%-16s %7s %9s %8s %8s %9s %7s %7s %7s %14s\n", "file", "MB", "faces", "1 thr ms", "all ms",
+                "tinyobj ms", "ratio 1", "all", "MB/s", "heap MB 1/all/t");
+    double lowestOne = 1e300;
+    double lowestAll = 1e300;
     double firstReaderMs = 0;
     int64_t firstFaces = 0;
     for (const GridFile& grid : grids) {
         const fs::path path = folder / (std::string(grid.name) + ".obj");
         WriteGrid(path, grid);
         const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
-        int64_t faces = 0;
-        const Measure ours = ReadWithReader(path, faces);
-        const Measure theirs = ReadWithTinyobjloader(path);
-        const double ratio = theirs.medianSeconds / ours.medianSeconds;
-        lowest = std::min(lowest, ratio);
-        if (firstFaces == 0) firstFaces = faces, firstReaderMs = ours.medianSeconds * 1e3;
-        std::printf("%-16s %8.1f %9lld %8.1f %9.0f %9.1f %8.0f %9.2f %4.0f/%-4.0f\n", grid.name, megabytes,
-                    static_cast<long long>(faces), ours.medianSeconds * 1e3, megabytes / ours.medianSeconds,
-                    theirs.medianSeconds * 1e3, megabytes / theirs.medianSeconds, ratio, ours.peakMegabytes,
-                    theirs.peakMegabytes);
+        const Read one = Measure(self, Reader::oneThread, path);
+        const Read all = Measure(self, Reader::allThreads, path);
+        const Read theirs = Measure(self, Reader::tinyobjloader, path);
+        if (one.faces != theirs.faces || all.faces != one.faces) {
+            std::fprintf(stderr, "%s: the readers disagree on the faces\n", grid.name);
+            return 1;
+        }
+        const double ratioOne = theirs.seconds / one.seconds;
+        const double ratioAll = theirs.seconds / all.seconds;
+        lowestOne = std::min(lowestOne, ratioOne);
+        lowestAll = std::min(lowestAll, ratioAll);
+        if (firstFaces == 0) firstFaces = one.faces, firstReaderMs = one.seconds * 1e3;
+        std::printf("%-16s %7.1f %9lld %8.1f %8.1f %9.1f %7.2f %7.2f %7.0f %4.0f/%4.0f/%4.0f\n", grid.name, megabytes,
+                    static_cast<long long>(one.faces), one.seconds * 1e3, all.seconds * 1e3, theirs.seconds * 1e3,
+                    ratioOne, ratioAll, megabytes / all.seconds, one.heapMegabytes, all.heapMegabytes,
+                    theirs.heapMegabytes);
     }
-    std::printf("(ms: median of 5 reads; heap MB: peak of the reader / of tinyobjloader)\n");
-    const Measure lists = IndexListsAlone(firstFaces);
-    std::printf("four index lists per face, alone: %lld faces, %.1f ms (%.0f%% of the reader's %.1f ms), %.0f MB heap\n",
-                static_cast<long long>(firstFaces), lists.medianSeconds * 1e3,
-                100 * lists.medianSeconds * 1e3 / firstReaderMs, firstReaderMs, lists.peakMegabytes);
-    std::printf("reader: %.2f times tinyobjloader (lowest over the files)\n", lowest);
+    std::printf("(ms: median of 5 reads, each in a process of its own; MB/s: all threads; heap MB: peak on one\n"
+                " thread / on all / of tinyobjloader)\n");
+    const double lists = IndexListsAlone(firstFaces);
+    std::printf("four index lists per face, alone: %lld faces, %.1f ms (%.0f%% of the reader's %.1f ms on one thread)\n",
+                static_cast<long long>(firstFaces), lists * 1e3, 100 * lists * 1e3 / firstReaderMs, firstReaderMs);
+    std::printf("reader: %.2f times tinyobjloader (lowest over the files)\n", lowestOne);
+    std::printf("reader, all threads: %.2f times tinyobjloader (lowest over the files)\n", lowestAll);
     return 0;
 }

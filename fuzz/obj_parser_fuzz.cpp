@@ -1,14 +1,41 @@
 // Any bytes as an OBJ file: the parse ends with a scene that hangs together,
-// and everything it allocated is released.
-#include "fuzz/fuzz_scene.h"
+// everything it allocated is released, and reading the bytes in tiny chunks
+// on two threads gives the same scene as reading them line by line.
+#include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+#include "fuzz/fuzz_scene.h"
+#include "tests/scenes/scene_compare.h"
+
+namespace {
+
+// The scene of the bytes, or null when the parse failed.
+Scene* Parse(const uint8_t* data, std::size_t size, int threads, std::size_t chunkSize) {
     std::FILE* stream = OpenBytes(data, size);
-    if (stream == nullptr) return 0;
+    if (stream == nullptr) return nullptr;
     Scene* scene = NewFuzzScene();
     OBJParseContext context = FuzzContext(scene, data, size);
-    if (ParseOBJStream(context, stream)) CheckScene(*scene);
+    context.threads = threads;
+    context.chunkSize = chunkSize;
+    const bool parsed = ParseOBJStream(context, stream);
     std::fclose(stream);
+    if (parsed) return scene;
     FreeScene(scene);
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Scene* lineByLine = Parse(data, size, 1, 0);
+    if (lineByLine == nullptr) return 0;
+    CheckScene(*lineByLine);
+    // The chunk size is chosen by the input, down to one byte.
+    Scene* chunked = Parse(data, size, 2, 1 + data[0] % 29);
+    Check(chunked != nullptr, "chunked parse failed");
+    const std::string difference = SceneDifference(*lineByLine, *chunked);
+    if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
+    Check(difference.empty(), "chunked parse differs");
+    FreeScene(chunked);
+    FreeScene(lineByLine);
     return 0;
 }

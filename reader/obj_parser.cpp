@@ -9,7 +9,10 @@
 #include "reader/growth_guess.h"
 #include "reader/mtl_parser.h"
 #include "reader/number_scan.h"
+#include "reader/obj_chunks.h"
+#include "reader/obj_statements.h"
 #include "reader/scene_building.h"
+#include "reader/worker_pool.h"
 #include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
@@ -24,13 +27,14 @@ struct CornerLists {
 };
 
 struct OBJParse {
-    OBJParse(OBJParseContext& c, Mesh& m, const LineReader& r, int64_t size)
-        : context(c), mesh(m), reader(r), fileSize(size) {}
+    OBJParse(OBJParseContext& c, Mesh& m, const LineReader& r, int64_t size, ChunkNotes* n)
+        : context(c), mesh(m), reader(r), fileSize(size), notes(n) {}
 
     OBJParseContext& context;
     Mesh& mesh;
     const LineReader& reader;
     int64_t fileSize;  // 0 when unknown
+    ChunkNotes* notes;  // a chunk's, which leaves the scene alone
     int64_t faceStart = 0;  // where the first face came, for GrowthGuess
     int32_t vertexCapacity = 8;
     int32_t normalCapacity = 8;
@@ -52,17 +56,6 @@ void PlanFaceRoom(OBJParse& p) {
         const int32_t room = GrowthGuess(p.mesh.faceCount, p.faceStart, p.reader.Offset(), p.fileSize);
         if (room > 0) ReserveFaces(p.mesh, room, p.faceCapacity);
     }
-}
-
-// The stream's size in bytes, 0 when it cannot be told (a pipe, or more
-// than a long holds); -1 when the stream could not be set back to where it
-// was, so that it cannot be read as it stands.
-int64_t StreamSize(std::FILE* stream) {
-    const long here = std::ftell(stream);
-    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(stream);
-    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
-    return size > 0 ? size : 0;
 }
 
 // File indices count from 1; a negative one counts back from the latest
@@ -90,6 +83,19 @@ void FreeFaceLists(Face& face) {
     std::free(face.extraIndices);
 }
 
+// A chunk cannot resolve an index that counts back past its own elements:
+// it notes each one that counts back.
+bool NoteBackwardIndices(OBJParse& p, const CornerFields& corner, int32_t count) {
+    const IndexFixup fixups[] = {{p.mesh.faceCount, count, IndexKind::vertex},
+                                 {p.mesh.faceCount, count, IndexKind::uv},
+                                 {p.mesh.faceCount, count, IndexKind::normal}};
+    const int32_t fields[] = {corner.vertex, corner.uv, corner.normal};
+    for (int i = 0; i < 3; ++i) {
+        if (fields[i] < 0 && !p.notes->fixups.Grow().Append(fixups[i])) return false;
+    }
+    return true;
+}
+
 bool ReadFace(OBJParse& p, Text& line) {
     GrowableArray<int32_t> vertex = p.corners.vertex.Grow();
     GrowableArray<int32_t> uv = p.corners.uv.Grow();
@@ -98,6 +104,10 @@ bool ReadFace(OBJParse& p, Text& line) {
     uv.Clear();
     normal.Clear();
     for (CornerFields corner; NextCorner(line, corner);) {
+        if (p.notes != nullptr && (corner.vertex | corner.uv | corner.normal) < 0 &&
+            !NoteBackwardIndices(p, corner, p.corners.vertex.Count())) {
+            return false;
+        }
         if (!vertex.Append(StoredIndex(corner.vertex, p.mesh.vertexCount)) ||
             !uv.Append(StoredIndex(corner.uv, p.mesh.uvCount)) ||
             !normal.Append(StoredIndex(corner.normal, p.mesh.normalCount))) {
@@ -123,22 +133,28 @@ bool ReadFace(OBJParse& p, Text& line) {
     return true;
 }
 
+// The name is copied: the text of an overlong line's piece does not last.
+bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCount) {
+    const ChunkEvent event{faceCount, library, notes.names.Count(), static_cast<int32_t>(name.size())};
+    GrowableArray<char> names = notes.names.Grow();
+    for (const char* c = name.begin; c != name.end + 1; ++c) {
+        if (!names.Append(*c)) return false;  // the terminator too
+    }
+    return notes.events.Grow().Append(event);
+}
+
 bool UseMaterial(OBJParse& p, Text& line) {
     Text name;
     NextWord(name, line);  // none selects the material with the empty name
-    if (FindOrAddMaterial(*p.context.scene, name.begin) == nullptr) return false;
-    p.currentMaterial = MaterialIndex(*p.context.scene, name.begin);
-    return true;
+    if (p.notes == nullptr) return SelectMaterial(*p.context.scene, name.begin, p.currentMaterial);
+    return NoteEvent(*p.notes, name, false, p.mesh.faceCount);
 }
 
-// Reads the library at once, so that it fills the materials named so far
-// and those it adds are there for the lines that follow.
 bool ReadLibrary(OBJParse& p, Text& line) {
     Text name;
     if (!NextWord(name, line)) return true;
-    char16_t path[kPathCapacity];
-    if (!BuildLibraryPath(p.context.path, name.begin, name.size(), path)) return true;
-    return ParseMTLFile(p.context, path);
+    if (p.notes == nullptr) return ReadNamedLibrary(p.context, name.begin, name.size());
+    return NoteEvent(*p.notes, name, true, p.mesh.faceCount);
 }
 
 // False only when memory runs out.
@@ -165,20 +181,40 @@ bool ReadStatement(OBJParse& p, Text& line) {
 
 }  // namespace
 
-bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
-    Scene& scene = *context.scene;
+int64_t StreamSize(std::FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(stream);
+    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
+    return size > 0 ? size : 0;
+}
+
+bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
+    if (FindOrAddMaterial(scene, name) == nullptr) return false;
+    current = MaterialIndex(scene, name);
+    return true;
+}
+
+// Read at once, so that the library fills the materials named so far and
+// those it adds are there for the lines that follow.
+bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length) {
+    char16_t path[kPathCapacity];
+    if (!BuildLibraryPath(context.path, name, length, path)) return true;
+    return ParseMTLFile(context, path);
+}
+
+Mesh* PrepareOBJScene(Scene& scene) {
     Material* standard = FindOrAddMaterial(scene, kDefaultMaterialName);
-    if (standard == nullptr) return false;
+    if (standard == nullptr) return nullptr;
     standard->diffuse = {1.0, 1.0, 1.0};
     Mesh* mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
-    if (mesh == nullptr) return false;
+    if (mesh == nullptr) return nullptr;
     AppendToList(&scene.meshes, mesh);
+    return mesh;
+}
 
-    const int64_t fileSize = StreamSize(stream);
-    if (fileSize < 0) return false;
-    LineReader reader;
-    if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
-    OBJParse parse(context, *mesh, reader, fileSize);
+bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes) {
+    OBJParse parse(context, mesh, reader, size, notes);
     while (!reader.AtEnd()) {
         Text line;
         // A line too long for the buffer goes on as lines of its own, which
@@ -189,8 +225,24 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
         }
         if (!ReadStatement(parse, line)) return false;
     }
-    // A file that could not be read to its end is no scene.
-    if (reader.ReadFailed()) return false;
+    return true;
+}
+
+bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
+    Mesh* mesh = PrepareOBJScene(*context.scene);
+    if (mesh == nullptr) return false;
+    const int64_t fileSize = StreamSize(stream);
+    if (fileSize < 0) return false;
+    const int threads = context.threads > 0 ? context.threads : ReaderThreads();
+    if (context.chunkSize > 0 || (threads > 1 && fileSize >= kChunkedFileSize)) {
+        if (!ParseOBJChunks(context, stream, *mesh, fileSize, threads)) return false;
+    } else {
+        LineReader reader;
+        if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
+        if (!ParseOBJLines(context, *mesh, reader, fileSize, nullptr)) return false;
+        // A file that could not be read to its end is no scene.
+        if (reader.ReadFailed()) return false;
+    }
     mesh->noNormals = mesh->normalCount == 0 ? 1 : 0;
     return true;
 }

@@ -13,7 +13,18 @@ struct OBJParseContext {
     Scene* scene;          // filled by the parse; the caller's once it succeeds
     const char16_t* path;  // the OBJ file's, borrowed; libraries are found beside it
     std::size_t readBlockSize = kReadBlockSize;  // bytes per read, for the OBJ file and its libraries
+    // Threads that may read the file: 0 takes ReaderThreads(), 1 reads on
+    // the calling thread alone.
+    int threads = 0;
+    // 0 reads a large file in chunks of the reader's size and a small one
+    // whole; tests set a size, so that every file is cut into chunks of
+    // about that many bytes.
+    std::size_t chunkSize = 0;
 };
+
+// LoadOBJScene with the threads and chunks of `settings` (its scene and
+// path are not used).
+Scene* LoadOBJScene(const char16_t* path, const OBJParseContext& settings);
 
 // Fills the context's scene from its file; false on failure, when the scene
 // may hold part of the file and is the caller's to release.

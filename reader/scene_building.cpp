@@ -27,6 +27,25 @@ bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity
     return (entries.Reserve(doubled) || entries.Reserve(eighthMore)) && entries.Append(entry);
 }
 
+// Room for `extra` more entries, as that many appends one by one make it:
+// the room the caller planned, doubled as often as they need, or 100 more
+// than they need when that cannot be had. An array that gets none is left
+// as it is, absent when it was.
+template <class Entry>
+bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
+    if (extra <= 0) return true;
+    const int64_t needed = int64_t{count} + extra;
+    if (needed > kMostArrayEntries) return false;
+    GrowableArray<Entry> entries(array, count, capacity);
+    if (array != nullptr && needed <= capacity) return true;
+    int64_t room = std::max(int64_t{capacity}, int64_t{1});
+    while (room < needed) room *= 2;
+    room = std::min(room, kMostArrayEntries);
+    if (count == 0) return entries.Reserve(room, copy);
+    const int64_t hundredMore = std::min(needed + 99, kMostArrayEntries);
+    return entries.Reserve(room, copy) || entries.Reserve(hundredMore, copy);
+}
+
 void SetMapSlot(TextureMap& map, double strength) {
     map.fileName[0] = '\0';
     map.strength = strength;
@@ -103,9 +122,18 @@ bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity) {
     return Append(mesh.faces, mesh.faceCount, face, capacity);
 }
 
-void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) {
-    if (mesh.faceCount > 0) GrowableArray<Face>(mesh.faces, mesh.faceCount, capacity).Reserve(room);
+bool MakeRoomForPart(Mesh& mesh, const Mesh& part, MeshCapacities& capacities, const BlockCopy& copy) {
+    return MakeRoomFor(mesh.vertices, mesh.vertexCount, capacities.vertices, part.vertexCount, copy) &&
+           MakeRoomFor(mesh.normals, mesh.normalCount, capacities.normals, part.normalCount, copy) &&
+           MakeRoomFor(mesh.uvs, mesh.uvCount, capacities.uvs, part.uvCount, copy) &&
+           MakeRoomFor(mesh.faces, mesh.faceCount, capacities.faces, part.faceCount, copy);
 }
+
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity, const BlockCopy& copy) {
+    if (mesh.faceCount > 0) GrowableArray<Face>(mesh.faces, mesh.faceCount, capacity).Reserve(room, copy);
+}
+
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity) { ReserveFaces(mesh, room, capacity, kCopyHere); }
 
 Material* NewMaterial() {
     auto* m = static_cast<Material*>(AllocZeroed(sizeof(Material)));

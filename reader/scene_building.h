@@ -7,8 +7,10 @@
 // as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "scene/growable_array.h"
 #include "scene/scene.h"
 
 // The name the OBJ reader gives the material of faces before any "usemtl".
@@ -32,11 +34,26 @@ bool AppendUV(Mesh& mesh, double u, double v, int32_t& capacity);
 // On success the face's index arrays belong to the mesh.
 bool AppendFace(Mesh& mesh, const Face& face, int32_t& capacity);
 
+// The capacities of a mesh's four growing arrays, as the OBJ parser starts
+// them.
+struct MeshCapacities {
+    int32_t vertices = 8;
+    int32_t normals = 8;
+    int32_t uvs = 8;
+    int32_t faces = 8;
+};
+
+// Gives each of the mesh's four growing arrays room for as many more
+// entries as `part` holds, as that many appends one by one would; the
+// entries themselves are the caller's to place. False when memory runs out.
+bool MakeRoomForPart(Mesh& mesh, const Mesh& part, MeshCapacities& capacities, const BlockCopy& copy);
+
 // Gives a face array that holds faces room for `room` of them at once, when
 // it has less, for a caller that expects that many: one copy instead of the
 // several that doubling makes. Room that cannot be had is left to the
 // appends, which grow as usual, so this never fails.
 void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity);
+void ReserveFaces(Mesh& mesh, int32_t room, int32_t& capacity, const BlockCopy& copy);
 
 Material* NewMaterial();
 

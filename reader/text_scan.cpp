@@ -29,7 +29,9 @@ const char* FindLineStop(const char* p, const char* end) {
 
 }  // namespace
 
-LineReader::~LineReader() { std::free(block_); }
+LineReader::~LineReader() {
+    if (ownsBlock_) std::free(block_);
+}
 
 bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
     stream_ = stream;
@@ -38,7 +40,17 @@ bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
     // Unread bytes never exceed one line when a block is added, and one byte
     // past the data terminates a line that the stream's end cut off.
     block_ = static_cast<char*>(AllocBlock(limit_ + blockSize_ + 1 + limit_ + 1));
+    ownsBlock_ = true;
+    piece_ = block_ + limit_ + blockSize_ + 1;
     return block_ != nullptr;
+}
+
+void LineReader::OpenText(char* text, std::size_t size, int lineSize) {
+    limit_ = static_cast<std::size_t>(lineSize > 1 ? lineSize - 1 : 1);
+    block_ = text;
+    piece_ = text + size + 1;
+    fill_ = size;
+    streamEnded_ = true;
 }
 
 void LineReader::Refill() {
@@ -71,7 +83,7 @@ LinePart ReadTextLine(LineReader& r, Text& line) {
         } else if (reach == r.limit_) {
             // The line filled the buffer: hand over the piece untrimmed, from
             // the spare room, because its last byte is followed by the rest.
-            char* piece = r.block_ + r.limit_ + r.blockSize_ + 1;
+            char* piece = r.piece_;
             std::memcpy(piece, first, r.limit_);
             line = {piece, piece + (cut ? textEnd : r.limit_)};
             *line.end = '\0';

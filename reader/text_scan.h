@@ -37,8 +37,9 @@ struct Text {
 // What ReadTextLine gave: a whole line, or a piece of one too long for it.
 enum class LinePart { Whole, Piece };
 
-// Reads one open stream in blocks of `blockSize` bytes. The stream stays the
-// caller's. Open() answers false when the block cannot be allocated.
+// Reads one open stream in blocks of `blockSize` bytes, or one text in
+// memory. The stream, or the text, stays the caller's. Open() answers false
+// when the block cannot be allocated.
 class LineReader {
 public:
     LineReader() = default;
@@ -47,6 +48,12 @@ public:
     ~LineReader();
 
     bool Open(std::FILE* stream, std::size_t blockSize, int lineSize);
+    // The `size` bytes at `text` as a whole stream. The lines are cut in
+    // place, so the text needs TextRoom(size, lineSize) bytes.
+    void OpenText(char* text, std::size_t size, int lineSize);
+    static std::size_t TextRoom(std::size_t size, int lineSize) {
+        return size + 1 + static_cast<std::size_t>(lineSize);
+    }
 
     // True once a line has been ended by the end of the stream, or by a read
     // error: what the stream's end-of-file indicator says to a reader that
@@ -61,7 +68,9 @@ private:
     void Refill();
 
     std::FILE* stream_ = nullptr;
-    char* block_ = nullptr;  // data area, then room for one overlong piece
+    char* block_ = nullptr;  // data area, then one byte for a terminator
+    char* piece_ = nullptr;  // room for one overlong piece and its terminator
+    bool ownsBlock_ = false;
     std::size_t blockSize_ = 0;
     std::size_t limit_ = 0;  // most bytes in one line
     std::size_t start_ = 0;  // unread bytes are [start_, fill_)

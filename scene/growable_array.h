@@ -38,6 +38,15 @@ Entry* AllocZeroedArray(int64_t count) {
     return array;
 }
 
+// How the entries in use move into a grown block: in one copy here, or
+// spread by a caller over threads.
+struct BlockCopy {
+    void (*copy)(void* context, void* to, const void* from, std::size_t bytes);
+    void* context;
+};
+inline void CopyHere(void*, void* to, const void* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
+inline constexpr BlockCopy kCopyHere{CopyHere, nullptr};
+
 // The three places of one array, wherever they live: a record's fields
 // (a mesh's vertices and their count, with the room its reader keeps) or
 // an OwnedArray. An array without a block has room for nothing, whatever
@@ -51,12 +60,12 @@ public:
 
     // Room for `room` entries at once when the array has less: exactly that
     // many, the entries in use copied over.
-    bool Reserve(int64_t room) {
+    bool Reserve(int64_t room, const BlockCopy& copy = kCopyHere) {
         if (items_ != nullptr && room <= room_) return true;
         if (room < count_) return false;
         Entry* grown = AllocArray<Entry>(room);
         if (grown == nullptr) return false;
-        if (count_ > 0) std::memcpy(grown, items_, static_cast<std::size_t>(count_) * sizeof(Entry));
+        if (count_ > 0) copy.copy(copy.context, grown, items_, static_cast<std::size_t>(count_) * sizeof(Entry));
         std::free(items_);
         items_ = grown;
         room_ = static_cast<int32_t>(room);

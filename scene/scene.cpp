@@ -26,8 +26,6 @@ Scene* InitScene(Scene* scene) {
     return scene;
 }
 
-namespace {
-
 void FreeMeshArrays(Mesh& mesh) {
     std::free(mesh.vertices);
     std::free(mesh.normals);
@@ -47,6 +45,8 @@ void FreeMeshArrays(Mesh& mesh) {
     std::free(mesh.lineFlags);
     std::free(mesh.lineMaterials);
 }
+
+namespace {
 
 void FreeTrackList(AnimTrack** head) {
     for (AnimTrack* track = *head; track != nullptr; track = track->next) {

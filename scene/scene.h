@@ -12,6 +12,10 @@ Scene* InitScene(Scene* scene);
 // Releases the scene and every record and array it owns; null is ignored.
 void FreeScene(Scene* scene);
 
+// Releases the arrays that the mesh owns, with the faces' index arrays,
+// but not the mesh record.
+void FreeMeshArrays(Mesh& mesh);
+
 // Allocates and zero-fills a record or array with AllocBlock; null when
 // memory runs out.
 void* AllocZeroed(std::size_t size);

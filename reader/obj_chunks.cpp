@@ -1,0 +1,414 @@
+#include "reader/obj_chunks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "reader/growth_guess.h"
+#include "reader/obj_statements.h"
+#include "reader/scene_building.h"
+#include "reader/worker_pool.h"
+#include "scene/alloc_block.h"
+
+namespace {
+
+constexpr int kMostThreads = 256;
+// Chunks whose entries are being placed, most at once.
+constexpr int kMostPlacing = 2 * kMostThreads;
+// A copy is spread over threads in slices of at least this many bytes.
+constexpr std::size_t kCopySlice = std::size_t{1} << 20;
+
+struct OBJChunk {
+    PoolJob job;  // parses the chunk, then places its entries
+    OBJParseContext* context = nullptr;  // read only by the worker
+    char* text = nullptr;  // the chunk's bytes, with LineReader::TextRoom
+    std::size_t room = 0;  // bytes that `text` holds
+    std::size_t size = 0;
+    int64_t offset = 0;  // of its first byte in the file
+    Mesh* mesh = nullptr;  // what the worker read
+    ChunkNotes notes;
+    bool parsed = false;  // false: memory ran out
+    int32_t firstMaterial = 0;  // of the faces before the first "usemtl"
+    OwnedArray<int32_t> materials;  // the material after each of the notes' events
+    // Where the chunk's entries go in the scene's mesh.
+    Vec3* vertices = nullptr;
+    Vec3* normals = nullptr;
+    Vec2* uvs = nullptr;
+    Face* faces = nullptr;
+};
+
+// Runs on a worker, or on the calling thread when it reads alone.
+void ParseChunk(void* argument) {
+    OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
+    chunk.mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
+    if (chunk.mesh == nullptr) return;
+    LineReader reader;
+    reader.OpenText(chunk.text, chunk.size, kLineBufferSize);
+    chunk.parsed = ParseOBJLines(*chunk.context, *chunk.mesh, reader, static_cast<int64_t>(chunk.size), &chunk.notes);
+}
+
+template <class Entry>
+void Place(Entry* to, const Entry* from, int32_t count) {
+    if (count > 0) std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Entry));
+}
+
+void ReleaseMesh(OBJChunk& chunk) {
+    if (chunk.mesh == nullptr) return;
+    FreeMeshArrays(*chunk.mesh);
+    std::free(chunk.mesh);
+    chunk.mesh = nullptr;
+}
+
+// Copies the chunk's entries where the calling thread put room for them,
+// into memory that is touched here first, on as many threads as place.
+void PlaceChunk(void* argument) {
+    OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
+    Mesh& part = *chunk.mesh;
+    Place(chunk.vertices, part.vertices, part.vertexCount);
+    Place(chunk.normals, part.normals, part.normalCount);
+    Place(chunk.uvs, part.uvs, part.uvCount);
+    int32_t from = 0;
+    int32_t material = chunk.firstMaterial;
+    const auto placeFaces = [&](int32_t to) {
+        for (int32_t i = from; i < to; ++i) part.faces[i].materialIndex = material;
+        Place(chunk.faces + from, part.faces + from, to - from);
+        from = to;
+    };
+    for (int32_t i = 0; i < chunk.notes.events.Count(); ++i) {
+        placeFaces(chunk.notes.events.Items()[i].faceCount);
+        material = chunk.materials.Items()[i];
+    }
+    placeFaces(part.faceCount);
+    part.faceCount = 0;  // their index arrays are the scene's now
+    ReleaseMesh(chunk);
+}
+
+void FreeChunk(OBJChunk* chunk) {
+    ReleaseMesh(*chunk);
+    std::free(chunk->text);
+    chunk->~OBJChunk();
+    std::free(chunk);
+}
+
+// The last CR or LF in [from, to) of `text`, or `to`.
+std::size_t LastLineEnd(const char* text, std::size_t from, std::size_t to) {
+    for (std::size_t i = to; i > from; --i) {
+        if (text[i - 1] == '\r' || text[i - 1] == '\n') return i - 1;
+    }
+    return to;
+}
+
+// Cuts the stream into chunks of whole lines: each ends just after a CR or
+// LF, or at the end of the stream, so that its lines are the stream's.
+class ChunkCutter {
+public:
+    ChunkCutter(std::FILE* stream, std::size_t chunkSize) : stream_(stream), chunkSize_(chunkSize) {}
+    ChunkCutter(const ChunkCutter&) = delete;
+    ChunkCutter& operator=(const ChunkCutter&) = delete;
+    ~ChunkCutter() {
+        std::free(carry_);
+        for (int i = 0; i < spareCount_; ++i) std::free(spare_[i]);
+    }
+
+    // The next chunk, or null: at the end of the stream, or when Failed().
+    OBJChunk* Next();
+    // Takes back the text of a parsed chunk, for a later chunk to fill.
+    void Recycle(OBJChunk& chunk);
+    bool Ended() const { return ended_; }
+    // Memory ran out, or the stream could not be read.
+    bool Failed() const { return failed_; }
+
+private:
+    char* Fill(std::size_t& room, std::size_t& filled, std::size_t& cut);
+    bool Carry(const char* bytes, std::size_t size);
+    char* Text(std::size_t room);
+
+    // Texts of parsed chunks, each with room for chunkSize_ bytes: memory
+    // already touched, which fresh memory is not.
+    char* spare_[kMostThreads] = {};
+    int spareCount_ = 0;
+
+    std::FILE* stream_;
+    std::size_t chunkSize_;
+    char* carry_ = nullptr;  // the start of a line that the last read cut off
+    std::size_t carrySize_ = 0;
+    std::size_t carryRoom_ = 0;
+    int64_t offset_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+void ChunkCutter::Recycle(OBJChunk& chunk) {
+    if (chunk.room == chunkSize_ && spareCount_ < kMostThreads) {
+        spare_[spareCount_++] = chunk.text;
+        chunk.text = nullptr;
+    }
+}
+
+char* ChunkCutter::Text(std::size_t room) {
+    if (room == chunkSize_ && spareCount_ > 0) return spare_[--spareCount_];
+    return static_cast<char*>(AllocBlock(LineReader::TextRoom(room, kLineBufferSize)));
+}
+
+// Reads until the text holds a line end, or the stream ends; answers the
+// text (null when memory ran out or the stream failed), the bytes it has
+// room for, the bytes read and where the chunk ends.
+char* ChunkCutter::Fill(std::size_t& room, std::size_t& filled, std::size_t& cut) {
+    room = carrySize_ < chunkSize_ / 2 ? chunkSize_ : carrySize_ + chunkSize_;
+    char* text = Text(room);
+    if (text == nullptr) return nullptr;
+    if (carrySize_ > 0) std::memcpy(text, carry_, carrySize_);
+    filled = carrySize_;
+    std::size_t scanned = carrySize_;  // the carried bytes hold no line end
+    for (;;) {
+        filled += std::fread(text + filled, 1, room - filled, stream_);
+        if (std::ferror(stream_)) break;
+        if (std::feof(stream_)) {
+            ended_ = true;
+            cut = filled;
+            return text;
+        }
+        cut = LastLineEnd(text, scanned, filled);
+        if (cut != filled) {
+            ++cut;
+            return text;
+        }
+        scanned = filled;
+        if (filled == room) {
+            // A line longer than the chunk: the chunk grows to hold it.
+            room *= 2;
+            auto* grown = static_cast<char*>(AllocBlock(LineReader::TextRoom(room, kLineBufferSize)));
+            if (grown == nullptr) break;
+            std::memcpy(grown, text, filled);
+            std::free(text);
+            text = grown;
+        }
+    }
+    std::free(text);
+    return nullptr;
+}
+
+bool ChunkCutter::Carry(const char* bytes, std::size_t size) {
+    if (size > carryRoom_) {
+        auto* room = static_cast<char*>(AllocBlock(size));
+        if (room == nullptr) return false;
+        std::free(carry_);
+        carry_ = room;
+        carryRoom_ = size;
+    }
+    if (size > 0) std::memcpy(carry_, bytes, size);
+    carrySize_ = size;
+    return true;
+}
+
+OBJChunk* ChunkCutter::Next() {
+    std::size_t room = 0;
+    std::size_t filled = 0;
+    std::size_t cut = 0;
+    char* text = Fill(room, filled, cut);
+    if (text == nullptr) {
+        failed_ = true;
+        return nullptr;
+    }
+    // The bytes after the cut are copied away before the chunk is parsed in
+    // place, which writes past its end.
+    void* record = nullptr;
+    if (cut == 0 || !Carry(text + cut, filled - cut) || (record = AllocBlock(sizeof(OBJChunk))) == nullptr) {
+        std::free(text);
+        failed_ = cut != 0;
+        return nullptr;
+    }
+    auto* chunk = new (record) OBJChunk;
+    chunk->text = text;
+    chunk->room = room;
+    chunk->size = cut;
+    chunk->offset = offset_;
+    offset_ += static_cast<int64_t>(cut);
+    return chunk;
+}
+
+// The calling thread's side: the chunks go into the scene's mesh in file
+// order. Each gets its room there at once, and a worker copies its entries
+// in while the next chunks are joined.
+struct Stitch {
+    OBJParseContext& context;
+    Mesh& mesh;
+    int64_t fileSize;
+    int threads;
+    ChunkCutter& cutter;
+    MeshCapacities capacities;
+    int32_t currentMaterial = 0;
+    int64_t faceStart = 0;  // where the first face came, for GrowthGuess
+    OBJChunk* placing[kMostPlacing] = {};
+    int placingFirst = 0;
+    int placingCount = 0;
+};
+
+void WaitForOldestPlacing(Stitch& s) {
+    OBJChunk* chunk = s.placing[s.placingFirst];
+    s.placingFirst = (s.placingFirst + 1) % kMostPlacing;
+    --s.placingCount;
+    WaitForJob(chunk->job);
+    FreeChunk(chunk);
+}
+
+void WaitForPlacing(Stitch& s) {
+    while (s.placingCount > 0) WaitForOldestPlacing(s);
+}
+
+struct CopySlice {
+    PoolJob job;
+    char* to;
+    const char* from;
+    std::size_t bytes;
+};
+
+void CopyOneSlice(void* argument) {
+    const CopySlice& slice = *static_cast<CopySlice*>(argument);
+    std::memcpy(slice.to, slice.from, slice.bytes);
+}
+
+// Moves a full array into its grown one, in slices on the workers, once
+// every placing into the full one is done.
+void CopyOnWorkers(void* context, void* to, const void* from, std::size_t bytes) {
+    Stitch& s = *static_cast<Stitch*>(context);
+    WaitForPlacing(s);
+    std::size_t slices = bytes / kCopySlice;
+    if (slices > static_cast<std::size_t>(s.threads)) slices = static_cast<std::size_t>(s.threads);
+    if (slices < 2) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    CopySlice jobs[kMostThreads];
+    const std::size_t each = bytes / slices;
+    for (std::size_t i = 0; i < slices; ++i) {
+        CopySlice& slice = jobs[i];
+        slice.to = static_cast<char*>(to) + i * each;
+        slice.from = static_cast<const char*>(from) + i * each;
+        slice.bytes = i + 1 == slices ? bytes - i * each : each;
+        slice.job.run = CopyOneSlice;
+        slice.job.argument = &slice;
+        if (i + 1 < slices) SubmitJob(slice.job);
+    }
+    CopyOneSlice(&jobs[slices - 1]);
+    for (std::size_t i = 0; i + 1 < slices; ++i) WaitForJob(jobs[i].job);
+}
+
+// What the chunk's lines did to the scene, in their order; the faces get
+// their materials as they are placed.
+bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
+    chunk.firstMaterial = s.currentMaterial;
+    GrowableArray<int32_t> materials = chunk.materials.Grow();
+    for (int32_t i = 0; i < chunk.notes.events.Count(); ++i) {
+        const ChunkEvent& event = chunk.notes.events.Items()[i];
+        const char* name = chunk.notes.names.Items() + event.nameStart;
+        const bool done = event.library
+                              ? ReadNamedLibrary(s.context, name, static_cast<std::size_t>(event.nameLength))
+                              : SelectMaterial(*s.context.scene, name, s.currentMaterial);
+        if (!done || !materials.Append(s.currentMaterial)) return false;
+    }
+    return true;
+}
+
+// The indices that counted back now count the elements of the chunks before.
+void ResolveBackwardIndices(const Stitch& s, OBJChunk& chunk) {
+    const int32_t before[] = {s.mesh.vertexCount, s.mesh.uvCount, s.mesh.normalCount};
+    for (int32_t i = 0; i < chunk.notes.fixups.Count(); ++i) {
+        const IndexFixup& fixup = chunk.notes.fixups.Items()[i];
+        Face& face = chunk.mesh->faces[fixup.face];
+        int32_t* const lists[] = {face.vertexIndices, face.uvIndices, face.normalIndices};
+        lists[static_cast<int>(fixup.kind)][fixup.corner] += before[static_cast<int>(fixup.kind)];
+    }
+}
+
+// Takes the chunk, parsed; false when the parse fails, and the chunk is
+// then the caller's to release.
+bool StitchChunk(Stitch& s, OBJChunk& chunk) {
+    if (!chunk.parsed) return false;
+    s.cutter.Recycle(chunk);
+    Mesh& part = *chunk.mesh;
+    ResolveBackwardIndices(s, chunk);
+    if (!ApplyEvents(s, chunk)) return false;
+    const bool alone = s.threads == 1;
+    const BlockCopy copy = alone ? kCopyHere : BlockCopy{CopyOnWorkers, &s};
+    if (part.faceCount > 0) {
+        if (s.mesh.faceCount == 0) {
+            s.faceStart = chunk.offset;
+        } else if (s.mesh.faceCount + int64_t{part.faceCount} > s.capacities.faces) {
+            // The rate counts the chunk's own faces up to its end.
+            const int64_t offset = chunk.offset + static_cast<int64_t>(chunk.size);
+            const int32_t faces = static_cast<int32_t>(std::min<int64_t>(
+                s.mesh.faceCount + int64_t{part.faceCount}, std::numeric_limits<int32_t>::max()));
+            const int32_t room = GrowthGuess(faces, s.faceStart, offset, s.fileSize);
+            if (room > 0) ReserveFaces(s.mesh, room, s.capacities.faces, copy);
+        }
+    }
+    if (!MakeRoomForPart(s.mesh, part, s.capacities, copy)) return false;
+    chunk.vertices = s.mesh.vertices + s.mesh.vertexCount;
+    chunk.normals = s.mesh.normals + s.mesh.normalCount;
+    chunk.uvs = s.mesh.uvs + s.mesh.uvCount;
+    chunk.faces = s.mesh.faces + s.mesh.faceCount;
+    s.mesh.vertexCount += part.vertexCount;
+    s.mesh.normalCount += part.normalCount;
+    s.mesh.uvCount += part.uvCount;
+    s.mesh.faceCount += part.faceCount;
+    if (alone) {
+        PlaceChunk(&chunk);
+        FreeChunk(&chunk);
+        return true;
+    }
+    if (s.placingCount == kMostPlacing) WaitForOldestPlacing(s);
+    chunk.job.run = PlaceChunk;
+    SubmitJob(chunk.job);
+    s.placing[(s.placingFirst + s.placingCount) % kMostPlacing] = &chunk;
+    ++s.placingCount;
+    return true;
+}
+
+}  // namespace
+
+bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads) {
+    if (threads > kMostThreads) threads = kMostThreads;
+    if (threads < 1) threads = 1;
+    if (threads > 1 && EnsureWorkers(threads) < 1) threads = 1;
+    const bool alone = threads == 1;
+    ChunkCutter cutter(stream, context.chunkSize > 0 ? context.chunkSize : kChunkSize);
+    Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};
+    OBJChunk* inFlight[kMostThreads];
+    int first = 0;
+    int count = 0;
+    bool ok = true;
+    for (;;) {
+        if (ok && !cutter.Ended() && count < threads) {
+            // Chunks still being placed hold their memory too: no more than
+            // two for each thread are alive at once.
+            if (count + stitch.placingCount >= 2 * threads && stitch.placingCount > 0) WaitForOldestPlacing(stitch);
+            OBJChunk* chunk = cutter.Next();
+            if (chunk == nullptr) {
+                ok = !cutter.Failed();
+                continue;
+            }
+            chunk->context = &context;
+            chunk->job.run = ParseChunk;
+            chunk->job.argument = chunk;
+            if (alone) ParseChunk(chunk);
+            else SubmitJob(chunk->job);
+            inFlight[(first + count) % threads] = chunk;
+            ++count;
+            continue;
+        }
+        if (count == 0) break;
+        OBJChunk* chunk = inFlight[first];
+        first = (first + 1) % threads;
+        --count;
+        if (!alone) WaitForJob(chunk->job);
+        if (!ok || !StitchChunk(stitch, *chunk)) {
+            ok = false;
+            FreeChunk(chunk);
+        }
+    }
+    WaitForPlacing(stitch);
+    return ok;
+}
