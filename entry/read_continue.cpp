@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "entry/host_access.h"
 #include "entry/module_state.h"
@@ -80,6 +81,33 @@ struct DescriptorOwner {
     }
 };
 
+// A host ends a read that failed here without read finish, so a failed
+// read continue leaves nothing for read finish to release: the row buffer
+// goes, and a descriptor lent to the 3D-layer record is taken back. A
+// read finish that comes all the same then finds neither.
+class ReleaseOnFailure {
+public:
+    ReleaseOnFailure(PluginGlobals& globals, DescriptorOwner& descriptor, uintptr_t layer)
+        : globals_(globals), descriptor_(descriptor), layer_(layer), exceptions_(std::uncaught_exceptions()) {}
+    ~ReleaseOnFailure() {
+        if (globals_.result == 0 && std::uncaught_exceptions() == exceptions_) return;
+        ReleaseRowBuffer(globals_);
+        if (!descriptor_.lent) return;
+        const RecordView layerRecord(reinterpret_cast<void*>(layer_));
+        layerRecord.Set<layer_record::sceneDescriptor>(nullptr);
+        layerRecord.Set<layer_record::sceneDelivered>(0);
+        descriptor_.lent = false;
+    }
+    ReleaseOnFailure(const ReleaseOnFailure&) = delete;
+    ReleaseOnFailure& operator=(const ReleaseOnFailure&) = delete;
+
+private:
+    PluginGlobals& globals_;
+    DescriptorOwner& descriptor_;
+    uintptr_t layer_;
+    int exceptions_;
+};
+
 }  // namespace
 
 void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
@@ -89,6 +117,8 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
 
     RendererContext context;
     std::memset(&context, 0, sizeof context);
+    DescriptorOwner descriptor{host, context.sceneDescriptor};
+    const ReleaseOnFailure release(globals, descriptor, layer);
 
     host.Progress(3);
     if (host.StopRequested()) {
@@ -104,7 +134,6 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
 
     HeldServices services(host);
     SceneOwner owner;
-    DescriptorOwner descriptor{host, context.sceneDescriptor};
     if (services.Complete()) owner.scene = collaborators.loadScene(path);
 
     host.Progress(256);

@@ -4,17 +4,20 @@
 
 namespace fr = format_record;
 
+void ReleaseRowBuffer(PluginGlobals& globals) {
+    if (globals.bufferId == 0) return;
+    const HostAccess host(globals);
+    host.UnlockBuffer(globals.bufferId);
+    host.FreeBuffer(globals.bufferId);
+    globals.bufferId = 0;
+    globals.rowBuffer = nullptr;
+}
+
 void ReadFinish(PluginGlobals& globals) {
     const HostAccess host(globals);
     const RecordView& record = host.Record();
     record.Set<fr::pixelData>(nullptr);
-
-    if (globals.bufferId != 0) {
-        host.UnlockBuffer(globals.bufferId);
-        host.FreeBuffer(globals.bufferId);
-        globals.bufferId = 0;
-        globals.rowBuffer = nullptr;
-    }
+    ReleaseRowBuffer(globals);
 
     WriteSizeParameters(globals);
 

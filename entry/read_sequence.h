@@ -9,3 +9,7 @@
 void ReadStart(PluginGlobals& globals, const Collaborators& collaborators);
 void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators);
 void ReadFinish(PluginGlobals& globals);
+
+// Unlocks and frees the row buffer of the read, if there is one, and
+// forgets it.
+void ReleaseRowBuffer(PluginGlobals& globals);

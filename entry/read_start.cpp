@@ -96,7 +96,10 @@ void ReadStart(PluginGlobals& globals, const Collaborators& collaborators) {
     if (globals.bufferId != 0) {
         if (globals.result == 0) {
             globals.rowBuffer = host.LockBuffer(globals.bufferId);
-        } else {
+            // A buffer that cannot be locked has no rows to render into.
+            if (globals.rowBuffer == nullptr) globals.result = errOutOfMemory;
+        }
+        if (globals.result != 0) {
             host.FreeBuffer(globals.bufferId);
             globals.bufferId = 0;
         }

@@ -12,8 +12,10 @@
 namespace {
 
 // Makes room for one more entry: the first entry gets the room the caller
-// planned; a full array doubles, or when that cannot be had grows by 100
-// entries.
+// planned; a full array doubles, or when that cannot be had grows by an
+// eighth, and by 100 entries at least. A fixed step would copy a large array
+// whole for every 100 entries: near the end of the address space the read of
+// a large file would then take hours before it failed.
 template <class Entry>
 bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity) {
     GrowableArray<Entry> entries(array, count, capacity);
@@ -21,8 +23,8 @@ bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity
     if (count >= kMostArrayEntries) return false;
     if (count == 0) return entries.Reserve(std::max(capacity, 1)) && entries.Append(entry);
     const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostArrayEntries);
-    const int64_t hundredMore = std::min(int64_t{count} + 100, kMostArrayEntries);
-    return (entries.Reserve(doubled) || entries.Reserve(hundredMore)) && entries.Append(entry);
+    const int64_t eighthMore = std::min(int64_t{count} + std::max<int64_t>(100, count / 8), kMostArrayEntries);
+    return (entries.Reserve(doubled) || entries.Reserve(eighthMore)) && entries.Append(entry);
 }
 
 // Room for `extra` more entries, as that many appends one by one make it:

@@ -19,41 +19,55 @@ constexpr TrackList kTrackLists[] = {
     {"HidL"_fcc, "acHd"_fcc, &AnimNode::hideTrack},     {"MorL"_fcc, "acMp"_fcc, &AnimNode::morphTrack},
 };
 
-void StoreNode(const DescriptorServices& services, DescriptorRef object, const AnimNode& node) {
+// False when the host made no list or object; what the node's object holds
+// by then goes with it.
+bool StoreNode(const DescriptorServices& services, DescriptorRef object, const AnimNode& node) {
     StoreFields(services, object, &node, kNodeFields);
     ListRef pivots = 0;
     services.lists.newList(&pivots);
+    if (pivots == 0) return false;
     DescriptorRef pivot = 0;
     services.descriptors.newDescriptor(&pivot);
+    if (pivot == 0) {
+        services.lists.disposeList(pivots);
+        return false;
+    }
     StoreFields(services, pivot, &node.pivot, kPivotFields);
     services.lists.appendObject(pivots, "PvtO"_fcc, pivot);
     services.descriptors.setList(object, "PvLs"_fcc, pivots);
-    StoreMatrix(services, object, node.matrix);
+    if (!StoreMatrix(services, object, node.matrix)) return false;
     StoreFields(services, object, &node, kNodeFlagFields);
     // An empty track list stores no key at all.
     for (const TrackList& list : kTrackLists) {
         if (node.*list.head == nullptr) continue;
         ListRef tracks = 0;
         services.lists.newList(&tracks);
+        if (tracks == 0) return false;
         for (const AnimTrack* track = node.*list.head; track != nullptr; track = track->next) {
             DescriptorRef descriptor = 0;
-            WriteTrackDescriptor(&services.descriptors, &services.lists, track, &descriptor);
+            if (WriteTrackDescriptor(&services.descriptors, &services.lists, track, &descriptor) == 0) {
+                services.lists.disposeList(tracks);
+                return false;
+            }
             services.lists.appendObject(tracks, list.classCode, descriptor);
         }
         services.descriptors.setList(object, list.key, tracks);
     }
+    return true;
 }
 
 bool FetchNode(const DescriptorServices& services, DescriptorRef object, AnimNode& node) {
     FetchFields(services, object, &node, kNodeFields);
     {
-        const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc));
+        bool failed = false;
+        const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc, &failed));
         if (pivots.get() != 0) {
-            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc));
+            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc, &failed));
             if (pivot.get() != 0) FetchFields(services, pivot.get(), &node.pivot, kPivotFields);
         }
+        if (failed) return false;
     }
-    FetchMatrix(services, object, node.matrix);
+    if (!FetchMatrix(services, object, node.matrix)) return false;
     FetchFields(services, object, &node, kNodeFlagFields);
     for (const TrackList& list : kTrackLists) {
         const auto fill = [&](DescriptorRef track, AnimTrack& model) {
@@ -66,29 +80,38 @@ bool FetchNode(const DescriptorServices& services, DescriptorRef object, AnimNod
 
 }  // namespace
 
-void WriteAnimationList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
-    WriteObjectList(services, top, "KeFL"_fcc, "KeCS"_fcc, scene.animNodes,
-                    [&](DescriptorRef object, const AnimNode& node) {
-                        StoreNode(services, object, node);
-                        return true;
-                    });
+bool WriteAnimationList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
+    return WriteObjectList(services, top, "KeFL"_fcc, "KeCS"_fcc, scene.animNodes,
+                           [&](DescriptorRef object, const AnimNode& node) { return StoreNode(services, object, node); });
 }
 
 int16_t WriteTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                              const AnimTrack* track, DescriptorRef* trackDescriptor) {
     const DescriptorServices services{*descriptorService, *listService};
-    services.descriptors.newDescriptor(trackDescriptor);
-    const DescriptorRef object = *trackDescriptor;
+    *trackDescriptor = 0;
+    DescriptorRef object = 0;
+    services.descriptors.newDescriptor(&object);
+    if (object == 0) return 0;
     StoreFields(services, object, track, kTrackFields);
     ListRef keys = 0;
     services.lists.newList(&keys);
+    if (keys == 0) {
+        services.descriptors.disposeDescriptor(object);
+        return 0;
+    }
     for (int32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
         DescriptorRef key = 0;
         services.descriptors.newDescriptor(&key);
+        if (key == 0) {
+            services.lists.disposeList(keys);
+            services.descriptors.disposeDescriptor(object);
+            return 0;
+        }
         StoreFields(services, key, &track->keys[i], kKeyFields);
         services.lists.appendObject(keys, "KAFC"_fcc, key);
     }
     services.descriptors.setList(object, "KAFL"_fcc, keys);
+    *trackDescriptor = object;
     return 1;
 }
 

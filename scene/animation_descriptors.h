@@ -7,10 +7,12 @@
 #include "scene/descriptor_io.h"
 
 // Stores 'KeFL' into the top-level descriptor: one 'KeCS' object per node.
-void WriteAnimationList(const DescriptorServices& services, DescriptorRef top, const Scene& scene);
+// False, storing nothing, when the host made no list or object.
+bool WriteAnimationList(const DescriptorServices& services, DescriptorRef top, const Scene& scene);
 
 // Builds the track's descriptor at *track (the caller puts it into a track
-// list) and answers 1.
+// list) and answers 1; answers 0 with *track 0, leaving nothing behind,
+// when the host made no list or object.
 int16_t WriteTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                              const AnimTrack* track, DescriptorRef* trackDescriptor);
 

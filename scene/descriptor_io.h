@@ -54,27 +54,31 @@ void StoreFields(const DescriptorServices& services, DescriptorRef descriptor, c
 // leaves its field as it was.
 void FetchFields(const DescriptorServices& services, DescriptorRef descriptor, void* record, FieldTable table);
 
-// The 16 doubles of a transformation, as a list of double items under 'Mtrx'.
-void StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]);
+// The 16 doubles of a transformation, as a list of double items under 'Mtrx';
+// false when the host made no list.
+bool StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]);
 // Fetches 'Mtrx' when the descriptor holds it; items that are missing leave
-// their doubles as they were.
-void FetchMatrix(const DescriptorServices& services, DescriptorRef descriptor, double (&matrix)[16]);
+// their doubles as they were. False when the host handed back no list.
+bool FetchMatrix(const DescriptorServices& services, DescriptorRef descriptor, double (&matrix)[16]);
 
 // Stores one object of `classCode` per record of the list at `head` into a
 // new list under `key`. `store` (descriptor, record) fills one object and
-// answers false when it cannot; then the object and the list are disposed
-// of, nothing is stored under `key`, and the answer is false.
+// answers false when it cannot; then, or when the host makes no list or
+// no object (a reference of 0, which is never handed back to the host), the
+// object and the list are disposed of, nothing is stored under `key`, and
+// the answer is false.
 template <class Record, class Store>
 bool WriteObjectList(const DescriptorServices& services, DescriptorRef container, FourCC key, FourCC classCode,
                      const Record* head, Store store) {
     ListRef list = 0;
     services.lists.newList(&list);
+    if (list == 0) return false;
     for (const Record* record = head; record != nullptr; record = record->next) {
         DescriptorRef object = 0;
         services.descriptors.newDescriptor(&object);
-        if (!store(object, *record)) {
+        if (object == 0 || !store(object, *record)) {
             if (object != 0) services.descriptors.disposeDescriptor(object);
-            if (list != 0) services.lists.disposeList(list);
+            services.lists.disposeList(list);
             return false;
         }
         services.lists.appendObject(list, classCode, object);
@@ -117,9 +121,15 @@ private:
 };
 
 // The list under `key`, or 0 when the descriptor has no such key or no list.
-ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, FourCC key);
-// The object at `index` when it is of `classCode`, else 0.
-DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode);
+// *failed becomes true when the key holds a list and the host handed back
+// none (it ran out of memory): what is missing then is not absent, and the
+// read fails rather than deliver a scene without it.
+ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, FourCC key, bool* failed);
+// The object at `index` when it is of `classCode`, else 0; *failed becomes
+// true when the list has an item there that the host did not report as of
+// another class, and handed back no object.
+DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode,
+                          bool* failed);
 
 // Reads every object of `classCode` in the list under `key` into a record of
 // its own, appended to the list at `head`. `fill` (descriptor, record) fills
@@ -130,7 +140,9 @@ DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int3
 template <class Record, class Fill>
 bool ReadRecordList(const DescriptorServices& services, DescriptorRef container, FourCC key, FourCC classCode,
                     Record** head, Fill fill, bool keepMissing = false) {
-    const HeldList list(services, FetchList(services, container, key));
+    bool failed = false;
+    const HeldList list(services, FetchList(services, container, key, &failed));
+    if (failed) return false;
     if (list.get() == 0) return true;
     int32_t count = 0;
     services.lists.itemCount(list.get(), &count);
@@ -139,7 +151,11 @@ bool ReadRecordList(const DescriptorServices& services, DescriptorRef container,
     for (int32_t index = 0; index < count; ++index) {
         auto* record = static_cast<Record*>(AllocZeroed(sizeof(Record)));
         if (record == nullptr) return false;
-        const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode));
+        const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode, &failed));
+        if (failed) {
+            std::free(record);
+            return false;
+        }
         if (object.get() == 0 && !keepMissing) {
             std::free(record);
             continue;

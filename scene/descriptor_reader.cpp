@@ -154,8 +154,7 @@ bool ReadMesh(const DescriptorServices& services, DescriptorRef object, Mesh& me
                                            &mesh.vertexNormals) &&
                           ReadCountedArray(services, object, "uvl "_fcc, mesh.uvCount, &mesh.uvs) &&
                           ReadFaces(services, object, mesh);
-    if (!complete) return false;
-    FetchMatrix(services, object, mesh.matrix);
+    if (!complete || !FetchMatrix(services, object, mesh.matrix)) return false;
     FetchFields(services, object, &mesh, kMeshTailFields);
     return true;
 }
@@ -207,14 +206,16 @@ int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const Li
     if (track->keyCount <= 0) return 1;
     track->keys = AllocZeroedArray<AnimKey>(track->keyCount);
     if (track->keys == nullptr) return 0;
-    const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc));
-    if (keys.get() == 0) return 1;
+    bool failed = false;
+    const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc, &failed));
+    if (keys.get() == 0) return failed ? 0 : 1;
     int32_t items = 0;
     services.lists.itemCount(keys.get(), &items);
     // Beyond the list's items there are no objects to fetch.
     const int32_t fetched = std::min(track->keyCount, items);
     for (int32_t i = 0; i < fetched; ++i) {
-        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, "KAFC"_fcc));
+        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, "KAFC"_fcc, &failed));
+        if (failed) return 0;
         if (key.get() != 0) FetchFields(services, key.get(), &track->keys[i], kKeyFields);
     }
     return 1;

@@ -15,6 +15,7 @@ int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const Li
 
 // Fills `track` from its descriptor and gives it `keyCount` keys (cleared
 // where the descriptor has no key object). Answers 1, or 0 when the key
-// array cannot be allocated.
+// array cannot be allocated or the host hands back no list or key object
+// that is there.
 int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                             AnimTrack* track, DescriptorRef trackDescriptor);

@@ -96,16 +96,15 @@ bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mes
         StoreArray(services, mesh, "vnvl"_fcc, model.vertexNormals, model.vertexNormalCount, sizeof(Vec3)) &&
         StoreArray(services, mesh, "uvl "_fcc, model.uvs, model.uvCount, sizeof(Vec2)) &&
         StoreFaceBlocks(services, mesh, model);
-    if (!stored) return false;
-    StoreMatrix(services, mesh, model.matrix);
+    if (!stored || !StoreMatrix(services, mesh, model.matrix)) return false;
     StoreFields(services, mesh, &model, kMeshTailFields);
     return true;
 }
 
 template <class Record>
-void WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC key, FourCC classCode,
+bool WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC key, FourCC classCode,
                   const Record* head, FieldTable fields) {
-    WriteObjectList(services, top, key, classCode, head, [&](DescriptorRef object, const Record& record) {
+    return WriteObjectList(services, top, key, classCode, head, [&](DescriptorRef object, const Record& record) {
         StoreFields(services, object, &record, fields);
         return true;
     });
@@ -124,21 +123,21 @@ int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const L
     services.descriptors.setInt32(top, "VrsM"_fcc, 1);
     services.descriptors.setInt32(top, "VrsN"_fcc, 0);
     StoreFields(services, top, scene, kSceneFields);
-    WriteRecords(services, top, "lite"_fcc, "litc"_fcc, scene->lights, kLightFields);
-    WriteRecords(services, top, "caml"_fcc, "camc"_fcc, scene->cameras, kCameraFields);
 
     int32_t faceTotal = 0;
-    const bool meshesStored =
-        WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene->meshes, [&](DescriptorRef object, const Mesh& mesh) {
-            faceTotal += mesh.faceCount;
-            return StoreMesh(services, object, mesh);
-        });
-    if (!meshesStored) {
+    const bool stored =
+        WriteRecords(services, top, "lite"_fcc, "litc"_fcc, scene->lights, kLightFields) &&
+        WriteRecords(services, top, "caml"_fcc, "camc"_fcc, scene->cameras, kCameraFields) &&
+        WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene->meshes,
+                        [&](DescriptorRef object, const Mesh& mesh) {
+                            faceTotal += mesh.faceCount;
+                            return StoreMesh(services, object, mesh);
+                        }) &&
+        WriteMaterialList(services, top, *scene) && WriteAnimationList(services, top, *scene);
+    if (!stored) {
         services.descriptors.disposeDescriptor(top);
         return 0;
     }
-    WriteMaterialList(services, top, *scene);
-    WriteAnimationList(services, top, *scene);
     services.descriptors.setInt32(top, "plyc"_fcc, faceTotal);
 
     *where = nullptr;

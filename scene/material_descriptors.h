@@ -5,8 +5,9 @@
 #include "scene/descriptor_io.h"
 
 // Stores 'mtll' into the top-level descriptor: one 'mtlo' object per
-// material, in the scene's order.
-void WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene);
+// material, in the scene's order. False, storing nothing, when the host
+// made no list or object.
+bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene);
 
 // Appends one material per item of 'mtll' to the scene's materials, also for
 // items that are no material, so that faces' material indices stay aligned.

@@ -41,7 +41,9 @@ int16_t HOSTCALL BufferAllocate(int32_t size, BufferId* id) {
 }
 
 void* HOSTCALL BufferLock(BufferId id, uint8_t) {
-    return Answer(nullptr, [&](HostSession& session) { return session.buffers().Lock(id); });
+    return Answer(nullptr, [&](HostSession& session) {
+        return session.options().failBufferLock ? nullptr : session.buffers().Lock(id);
+    });
 }
 
 void HOSTCALL BufferUnlock(BufferId id) {
@@ -52,7 +54,11 @@ void HOSTCALL BufferFree(BufferId id) {
     Answer(0, [&](HostSession& session) { session.buffers().Free(id); });
 }
 
-HostHandle HOSTCALL HandleNew(int32_t size) { return NewHandle(size); }
+// Outside a call (the host's own use) the handle is always made.
+HostHandle HOSTCALL HandleNew(int32_t size) {
+    HostSession* session = HostSession::Current();
+    return session != nullptr ? session->NewHandleForPlugin(size) : NewHandle(size);
+}
 
 void HOSTCALL HandleDispose(HostHandle handle) { DisposeHandle(handle); }
 
@@ -77,7 +83,10 @@ uint8_t HOSTCALL ParamsNextKey(void* token, uint32_t* key, void*, void*) {
 }
 
 int16_t HOSTCALL ParamsGetInteger(void* token, int32_t* value) {
-    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().GetInteger(token, value); });
+    return Answer(hostBadParameter, [&](HostSession& session) {
+        const int16_t fail = session.options().getIntegerStatus;
+        return fail != 0 ? fail : session.scriptTokens().GetInteger(token, value);
+    });
 }
 
 void* HOSTCALL ParamsOpenWrite() {
@@ -89,7 +98,10 @@ int16_t HOSTCALL ParamsCloseWrite(void* token, HostHandle* descriptor) {
 }
 
 int16_t HOSTCALL ParamsPutInteger(void* token, uint32_t key, int32_t value) {
-    return Answer(hostBadParameter, [&](HostSession& session) { return session.scriptTokens().PutInteger(token, key, value); });
+    return Answer(hostBadParameter, [&](HostSession& session) {
+        const int16_t fail = session.options().putIntegerStatus;
+        return fail != 0 ? fail : session.scriptTokens().PutInteger(token, key, value);
+    });
 }
 
 const BufferServices kBufferServices{{}, BufferAllocate, BufferLock, BufferUnlock, BufferFree};

@@ -153,6 +153,10 @@ void HostSession::PlaceLayer() {
 OpenOutcome HostSession::Open() {
     OpenOutcome outcome;
     ResetDescriptorServices();
+    if (options_.descriptorStorageAllowed >= 0) {
+        FailDescriptorStorageAfter(options_.descriptorStorageAllowed, options_.descriptorStorageFailures);
+    }
+    FailDescriptorToHandle(options_.failToHandle);
     for (const Selector selector : {kSelectorPrepare, kSelectorReadStart, kSelectorReadContinue, kSelectorReadFinish}) {
         if (selector == kSelectorReadContinue) PlaceLayer();
         const int16_t status = Call(selector);
@@ -207,6 +211,8 @@ void HostSession::ReportProgress(int32_t done, int32_t total) {
 }
 
 HostHandle HostSession::AllocateHandle(int32_t size) { return options_.failAllocateHandle ? nullptr : NewHandle(size); }
+
+HostHandle HostSession::NewHandleForPlugin(int32_t size) { return options_.failNewHandle ? nullptr : NewHandle(size); }
 
 int16_t HostSession::CommitArea() {
     Note(TimedCall::Commit);

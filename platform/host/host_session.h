@@ -59,6 +59,15 @@ struct SessionOptions {
     int32_t abortFromCall = 0;                // abortTest answers nonzero from this call on (1 = first); 0 = never
     std::optional<int32_t> abortAtProgress;   // ... and once this progress value was reported
     bool failAllocateHandle = false;          // allocateHandle answers null
+    bool failNewHandle = false;               // the handle routine new answers null
+    bool failBufferLock = false;              // the buffer lock answers null and locks nothing
+    int16_t getIntegerStatus = 0;             // get integer of the parameters answers this and reads nothing
+    int16_t putIntegerStatus = 0;             // put integer of the parameters answers this and stores nothing
+    // The descriptor services' failure control for each open (see
+    // FailDescriptorStorageAfter); negative allowed: off.
+    int64_t descriptorStorageAllowed = -1;
+    int64_t descriptorStorageFailures = -1;
+    bool failToHandle = false;                // toHandle makes no handle
     int16_t bufferAllocateStatus = 0;         // the buffer allocate answers this and allocates nothing
     std::vector<int16_t> commitStatuses;      // commitArea call i answers commitStatuses[i], then 0
 };
@@ -146,6 +155,7 @@ public:
     uint8_t AbortTest();
     void ReportProgress(int32_t done, int32_t total);
     HostHandle AllocateHandle(int32_t size);
+    HostHandle NewHandleForPlugin(int32_t size);
     int16_t CommitArea();
     int32_t AcquireService(const char* name, int32_t version, const void** service);
     int32_t ReleaseService(const char* name, int32_t version);

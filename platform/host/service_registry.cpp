@@ -11,9 +11,14 @@ ServiceRegistry::ServiceRegistry(std::vector<std::string>& faults) : faults_(fau
 void ServiceRegistry::Register(const std::string& name, int32_t version, const void* table) {
     if (Entry* entry = Find(name.c_str(), version)) {
         entry->table = table;
+        entry->withdrawn = false;
         return;
     }
-    entries_.push_back({name, version, table, 0});
+    entries_.push_back({name, version, table, 0, false});
+}
+
+void ServiceRegistry::Withdraw(const std::string& name, int32_t version) {
+    if (Entry* entry = Find(name.c_str(), version)) entry->withdrawn = true;
 }
 
 const ServiceRegistry::Entry* ServiceRegistry::Find(const char* name, int32_t version) const {
@@ -33,6 +38,7 @@ int32_t ServiceRegistry::Acquire(const char* name, int32_t version, const void**
         return hostBadParameter;
     }
     Entry* entry = Find(name, version);
+    if (entry != nullptr && entry->withdrawn) entry = nullptr;
     *service = entry != nullptr ? entry->table : nullptr;
     const int32_t status = entry != nullptr ? hostNoError : hostServiceMissing;
     if (entry != nullptr) ++entry->held;

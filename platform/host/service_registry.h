@@ -25,6 +25,10 @@ public:
     // Makes `table` the service of that name and version, replacing an
     // earlier one of the same name and version.
     void Register(const std::string& name, int32_t version, const void* table);
+    // Takes the service of that name and version away: acquires answer
+    // that there is none, until it is registered again; holds already
+    // handed out are still released.
+    void Withdraw(const std::string& name, int32_t version);
 
     // 0 and the table, or a host status and null.
     int32_t Acquire(const char* name, int32_t version, const void** service);
@@ -43,6 +47,7 @@ private:
         int32_t version;
         const void* table;
         int32_t held;
+        bool withdrawn;
     };
     Entry* Find(const char* name, int32_t version);
     const Entry* Find(const char* name, int32_t version) const;

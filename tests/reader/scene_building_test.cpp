@@ -65,6 +65,25 @@ TEST(SceneBuilding, AGrowthThatCannotDoubleTakesAHundredMore) {
     failing_alloc::Reset();
 }
 
+// Near the end of memory a large array grows by an eighth, so that reaching
+// the limit copies it a few times, not once for every hundred entries.
+TEST(SceneBuilding, ALargeArrayThatCannotDoubleGrowsByAnEighth) {
+    const std::unique_ptr<Mesh, MeshRelease> mesh(NewMesh("", 0, 0, 0, 0, 0, 0));
+    int32_t capacity = 8000;
+    for (int i = 0; i < 8000; ++i) ASSERT_TRUE(AppendUV(*mesh, i, 0.5, capacity));
+    failing_alloc::FailAbove(12000 * sizeof(Vec2));
+    std::vector<int32_t> capacities;
+    int i = 8000;
+    for (; AppendUV(*mesh, i, 0.5, capacity); ++i) {
+        if (capacities.empty() || capacities.back() != capacity) capacities.push_back(capacity);
+    }
+    failing_alloc::Reset();
+    EXPECT_EQ(capacities, (std::vector<int32_t>{9000, 10125, 11390}));
+    EXPECT_EQ(i, 11390);
+    EXPECT_EQ(mesh->uvCount, 11390);
+    EXPECT_EQ(mesh->uvs[11389].u, 11389.0);
+}
+
 TEST(SceneBuilding, ReservedRoomKeepsTheFacesAndIsNeverAFailure) {
     const std::unique_ptr<Mesh, MeshRelease> mesh(NewMesh("", 0, 0, 0, 0, 0, 0));
     int32_t capacity = 8;

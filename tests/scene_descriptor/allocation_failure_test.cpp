@@ -80,7 +80,6 @@ TEST_F(AllocationFailure, ReaderAnswersZeroAndReleasesEverything) {
 // The host running out at any creating or storing call: the writer makes no
 // handle and leaves no reference, the reader answers 0 when it gets no tree.
 TEST_F(AllocationFailure, ServicesRunningOut) {
-    faultsExpected = true;  // calls on the references that failed calls left 0
     const OwnedScene scene(RichScene());
     standin::ResetDescriptorServices();
     HostHandle handle = nullptr;
@@ -92,6 +91,7 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
         handle = nullptr;
         EXPECT_EQ(WriteSceneDescriptor(&ds, &ls, scene.get(), &handle), 0) << "after " << allowed;
         EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(standin::DescriptorFaultCount(), 0) << "a reference of 0 went back to the host after " << allowed;
         ExpectNothingLeft();
     }
     standin::FailDescriptorStorageAfter(-1);
@@ -101,6 +101,22 @@ TEST_F(AllocationFailure, ServicesRunningOut) {
     Scene* read = scene.get();
     EXPECT_EQ(ReadSceneDescriptor(&ds, &ls, written, &read), 0);
     EXPECT_EQ(read, scene.get());
+
+    // A list or object the host cannot hand back at any point of the read
+    // is no absent one: the read fails rather than deliver a scene without it.
+    standin::FailDescriptorStorageAfter(-1);
+    const int64_t referencesBefore = standin::LiveReferenceCount();
+    ASSERT_EQ(ReadSceneDescriptor(&ds, &ls, written, &read), 1);
+    FreeScene(read);
+    const int64_t readCalls = standin::DescriptorStorageCalls();
+    for (int64_t allowed = 0; allowed < readCalls; ++allowed) {
+        standin::FailDescriptorStorageAfter(allowed, 1);
+        read = scene.get();
+        EXPECT_EQ(ReadSceneDescriptor(&ds, &ls, written, &read), 0) << "after " << allowed;
+        EXPECT_EQ(read, scene.get());
+        EXPECT_EQ(standin::LiveReferenceCount(), referencesBefore);
+    }
+    standin::FailDescriptorStorageAfter(-1);
 }
 
 TEST_F(AllocationFailure, MissingSceneOrPlaceMakesNoCall) {

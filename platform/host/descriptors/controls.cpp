@@ -22,6 +22,7 @@ void ResetDescriptorServices() {
     state.storageAllowed = -1;
     state.storageFailures = -1;
     state.storageCalls = 0;
+    state.toHandleFails = false;
 }
 
 void ReportDescriptorServices(std::vector<std::string>& faults) {
@@ -43,6 +44,8 @@ void FailDescriptorStorageAfter(int64_t allowed, int64_t failures) {
     state.storageFailures = failures < 0 ? -1 : failures;
     state.storageCalls = 0;
 }
+
+void FailDescriptorToHandle(bool fail) { host::TheState().toHandleFails = fail; }
 
 int64_t DescriptorStorageCalls() { return host::TheState().storageCalls; }
 

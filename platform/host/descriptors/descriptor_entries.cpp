@@ -170,7 +170,7 @@ ServiceStatus HOSTCALL ToHandle(DescriptorRef descriptor, HostHandle* handle) {
         *handle = nullptr;
         tree::DescriptorPtr d = DescriptorOf(descriptor);
         if (!d) return Fault(kDescriptorBadReference, "toHandle", host::BadReference(descriptor, "descriptor"));
-        if (!host::StorageAllowed()) return kDescriptorOutOfMemory;
+        if (!host::StorageAllowed() || host::TheState().toHandleFails) return kDescriptorOutOfMemory;
         const std::optional<std::size_t> size = wire::EncodedSize(*d);
         if (!size) return kDescriptorNoHandle;
         HostHandle made = NewHandle(static_cast<int32_t>(*size));

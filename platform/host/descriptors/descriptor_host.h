@@ -56,6 +56,9 @@ void ReportDescriptorServices(std::vector<std::string>& faults);
 // fails so leaves its descriptor or list incomplete, and toHandle then makes
 // no handle of a tree that holds it. A negative `allowed` turns it off.
 void FailDescriptorStorageAfter(int64_t allowed, int64_t failures = -1);
+// Makes toHandle make no handle (as if the host's memory had run out) while
+// set; a reset clears it.
+void FailDescriptorToHandle(bool fail);
 // Such calls made since the last FailDescriptorStorageAfter or reset.
 int64_t DescriptorStorageCalls();
 

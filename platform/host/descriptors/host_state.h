@@ -21,6 +21,7 @@ struct State {
     int64_t storageAllowed = -1;  // negative: no failures
     int64_t storageFailures = -1;  // after the allowed calls; negative: all
     int64_t storageCalls = 0;
+    bool toHandleFails = false;
 };
 
 State& TheState();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,15 @@ void WorkerPool::Announce(std::condition_variable& changed) {
     changed.notify_all();
 }
 
+void WorkerPool::RunTask(uint32_t index, int thread) {
+    try {
+        call_.load(std::memory_order_acquire)(context_.load(std::memory_order_acquire), index, thread);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+    }
+}
+
 void WorkerPool::RunTasks(uint64_t state, int thread) {
     for (;;) {
         // A claim succeeds only while the job it read is still open, so the
@@ -60,7 +70,7 @@ void WorkerPool::RunTasks(uint64_t state, int thread) {
             if (TaskOf(state) == kClosed) return;
             continue;
         }
-        call_.load(std::memory_order_acquire)(context_.load(std::memory_order_acquire), TaskOf(state), thread);
+        RunTask(TaskOf(state), thread);
         if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) Announce(done_);
         ++state;
     }
@@ -88,6 +98,12 @@ void WorkerPool::Dispatch(uint32_t count, Call call, void* context) {
         done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
     }
     state_.store((static_cast<uint64_t>(job) << 32) | kClosed, std::memory_order_release);
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void WorkerPool::WorkerLoop(int thread) {

@@ -11,11 +11,17 @@
 // variable. Run() returns once every task has finished, without waiting
 // for workers that took none: on a busy machine a worker may not be
 // scheduled for a while, and a stage must not wait for it.
+//
+// A task that throws (memory running out, most often) ends only its own
+// task: the job still runs to its end, and Run() then throws the first such
+// exception on the caller, where the runtime's operations catch it. Thrown
+// on a worker, it would end the host's process.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,6 +52,7 @@ private:
     void RunTasks(uint64_t state, int thread);
     void WorkerLoop(int thread);
     void Announce(std::condition_variable& changed);
+    void RunTask(uint32_t index, int thread);
 
     std::vector<std::thread> workers_;
     // The current job; written only while `state_` admits no claim.
@@ -59,6 +66,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable started_, done_;
+    std::exception_ptr failure_;  // the job's first, under mutex_
 };
 
 // The thread count the environment asks for: RT3D_THREADS when it is set to

@@ -120,9 +120,19 @@ uint8_t SoftwareInstance::SetViewport(void*, int32_t, int32_t, int32_t imageWidt
 }
 
 void SoftwareInstance::RenderToMemory(const RenderTarget* target) {
-    Guarded([&] {
-        if (target != nullptr && target->pixels != nullptr) Draw(*target);
-    });
+    if (target == nullptr || target->pixels == nullptr) return;
+    // A picture that could not be drawn (memory ran out) is left empty
+    // rather than holding whatever the target held before.
+    if (!Guarded<bool>(false, [&] { return Draw(*target), true; })) ClearBand(*target);
+}
+
+void SoftwareInstance::ClearBand(const RenderTarget& target) const {
+    const int64_t rowBytes = std::abs(static_cast<int64_t>(target.stride));
+    const int columns = static_cast<int>(std::min<int64_t>({band_.x1 - band_.x0, target.columns, rowBytes / 4}));
+    const int rows = std::min(band_.y1 - band_.y0, target.rows);
+    for (int y = 0; y < rows && columns > 0; ++y)
+        std::memset(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, 0,
+                    static_cast<std::size_t>(columns) * 4);
 }
 
 void SoftwareInstance::Draw(const RenderTarget& target) {
@@ -131,9 +141,7 @@ void SoftwareInstance::Draw(const RenderTarget& target) {
     const int rows = std::min(band_.y1 - band_.y0, target.rows);
     if (columns <= 0 || rows <= 0) return;
     if (!sceneReady_) {
-        for (int y = 0; y < rows; ++y)
-            std::memset(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, 0,
-                        static_cast<std::size_t>(columns) * 4);
+        ClearBand(target);
         return;
     }
     if (!mapsLoaded_) {

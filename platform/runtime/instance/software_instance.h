@@ -70,6 +70,7 @@ public:
 
 private:
     void Draw(const RenderTarget& target);
+    void ClearBand(const RenderTarget& target) const;
     ShadingSettings Settings() const;
 
     Renderer renderer_;
