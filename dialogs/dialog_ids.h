@@ -19,4 +19,3 @@ inline constexpr int kDialogConfirmed = 1;
 inline constexpr int kDialogCancelled = 2;
 
 // The support library's placement code for CenterWindow.
-inline constexpr int32_t kCenterPlacement = 259;

@@ -103,10 +103,10 @@ INT_PTR CALLBACK SizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 bool RunSizeDialog(SizeDialogValues& values) {
+    if (values.playMode == kPlayNoDialog) return false;
     const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
     const OldSystemControls controls(instance);
     const SizeDialogBrush brush;
-    if (values.playMode == kPlayNoDialog) return false;
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(instance, kSizeDialogDescription));
     if (dialogTemplate == nullptr) return false;
     const INT_PTR answer = DialogBoxIndirectParamA(instance, dialogTemplate, static_cast<HWND>(values.parentWindow),

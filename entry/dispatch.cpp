@@ -54,10 +54,6 @@ void AnswerPropertyQuery(PluginGlobals& globals, const Collaborators&) {
     record.Set<fr::propertyValue>(record.Get<fr::propertyKey>() == kRotationProperty ? kRotationAnswer : 0);
 }
 
-void RunReadStart(PluginGlobals& globals, const Collaborators& collaborators) { ReadStart(globals, collaborators); }
-void RunReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
-    ReadContinue(globals, collaborators);
-}
 void RunReadFinish(PluginGlobals& globals, const Collaborators&) { ReadFinish(globals); }
 void RunChooseSize(PluginGlobals& globals, const Collaborators& collaborators) {
     ChooseDocumentSize(globals, collaborators.runSizeDialog);
@@ -74,8 +70,8 @@ struct SelectorHandler {
 constexpr SelectorHandler kHandlers[] = {
     {kSelectorAbout, Nothing},
     {kSelectorPrepare, ClearMemoryRequest},
-    {kSelectorReadStart, RunReadStart},
-    {kSelectorReadContinue, RunReadContinue},
+    {kSelectorReadStart, ReadStart},
+    {kSelectorReadContinue, ReadContinue},
     {kSelectorReadFinish, RunReadFinish},
     {kSelectorMemoryRequest, ClearMemoryRequest},
     {kSelectorChooseSize, RunChooseSize},

@@ -38,6 +38,11 @@ SUPPORT_LIBRARY_API const void* HOSTCALL PIDMWinExpressDialog(void* instance, in
 // work area; 259 asks for all three. Zero when the window or the screen
 // could not be measured or the window not moved.
 SUPPORT_LIBRARY_API int32_t HOSTCALL CenterWindow(void* window, int32_t how);
+inline constexpr int32_t kCenterAcross = 0x001;
+inline constexpr int32_t kCenterDown = 0x002;
+inline constexpr int32_t kKeepOnScreen = 0x100;
+inline constexpr int32_t kCenterPlacement = kCenterAcross | kCenterDown | kKeepOnScreen;
+static_assert(kCenterPlacement == 259);
 
 // The library's About box procedure, with the system's dialog-procedure
 // signature: centres the box on WM_INITDIALOG and ends it with 0 on any

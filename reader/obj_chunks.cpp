@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMostThreads = 256;
+constexpr int kMostThreads = kMostReaderThreads;
 // Chunks whose entries are being placed, most at once.
 constexpr int kMostPlacing = 2 * kMostThreads;
 // A copy is spread over threads in slices of at least this many bytes.

@@ -179,8 +179,8 @@ bool ReadStatement(OBJParse& p, Text& line) {
     return true;  // "o", groups, comments and every other statement
 }
 
-}  // namespace
-
+// The size of the stream in bytes, 0 when it cannot be told; -1 when the
+// stream could not be set back to where it was.
 int64_t StreamSize(std::FILE* stream) {
     const long here = std::ftell(stream);
     if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
@@ -188,6 +188,20 @@ int64_t StreamSize(std::FILE* stream) {
     if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
     return size > 0 ? size : 0;
 }
+
+// The default material and the one mesh, in a fresh scene; null when memory
+// runs out.
+Mesh* PrepareOBJScene(Scene& scene) {
+    Material* standard = FindOrAddMaterial(scene, kDefaultMaterialName);
+    if (standard == nullptr) return nullptr;
+    standard->diffuse = {1.0, 1.0, 1.0};
+    Mesh* mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
+    if (mesh == nullptr) return nullptr;
+    AppendToList(&scene.meshes, mesh);
+    return mesh;
+}
+
+}  // namespace
 
 bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
     if (FindOrAddMaterial(scene, name) == nullptr) return false;
@@ -201,16 +215,6 @@ bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t le
     char16_t path[kPathCapacity];
     if (!BuildLibraryPath(context.path, name, length, path)) return true;
     return ParseMTLFile(context, path);
-}
-
-Mesh* PrepareOBJScene(Scene& scene) {
-    Material* standard = FindOrAddMaterial(scene, kDefaultMaterialName);
-    if (standard == nullptr) return nullptr;
-    standard->diffuse = {1.0, 1.0, 1.0};
-    Mesh* mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
-    if (mesh == nullptr) return nullptr;
-    AppendToList(&scene.meshes, mesh);
-    return mesh;
 }
 
 bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes) {

@@ -37,10 +37,6 @@ struct ChunkNotes {
     OwnedArray<char> names;  // each zero-terminated
 };
 
-// The default material and the one mesh, in a fresh scene; null when memory
-// runs out.
-Mesh* PrepareOBJScene(Scene& scene);
-
 // Reads lines until the reader's end into `mesh`. With `notes`, the lines
 // that need the scene are noted instead, and the scene is not touched.
 // `size` is the number of bytes the reader holds, 0 when unknown. False
@@ -53,7 +49,3 @@ bool SelectMaterial(Scene& scene, const char* name, int32_t& current);
 // What "mtllib" does with its first word: the library beside the OBJ file
 // is read into the scene. False when memory runs out.
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length);
-
-// The size of the stream in bytes, 0 when it cannot be told; -1 when the
-// stream could not be set back to where it was.
-int64_t StreamSize(std::FILE* stream);

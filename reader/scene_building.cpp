@@ -11,6 +11,12 @@
 
 namespace {
 
+// The room a full array of `count` entries grows to when doubling cannot be
+// had: an eighth more, and 100 entries at least.
+int64_t FallbackRoom(int64_t count) {
+    return std::min(count + std::max<int64_t>(100, count / 8), kMostArrayEntries);
+}
+
 // Makes room for one more entry: the first entry gets the room the caller
 // planned; a full array doubles, or when that cannot be had grows by an
 // eighth, and by 100 entries at least. A fixed step would copy a large array
@@ -23,13 +29,12 @@ bool Append(Entry*& array, int32_t& count, const Entry& entry, int32_t& capacity
     if (count >= kMostArrayEntries) return false;
     if (count == 0) return entries.Reserve(std::max(capacity, 1)) && entries.Append(entry);
     const int64_t doubled = std::min(std::max(int64_t{capacity} * 2, int64_t{count} + 1), kMostArrayEntries);
-    const int64_t eighthMore = std::min(int64_t{count} + std::max<int64_t>(100, count / 8), kMostArrayEntries);
-    return (entries.Reserve(doubled) || entries.Reserve(eighthMore)) && entries.Append(entry);
+    return (entries.Reserve(doubled) || entries.Reserve(FallbackRoom(count))) && entries.Append(entry);
 }
 
 // Room for `extra` more entries, as that many appends one by one make it:
-// the room the caller planned, doubled as often as they need, or 100 more
-// than they need when that cannot be had. An array that gets none is left
+// the room the caller planned, doubled as often as they need, or, when that
+// cannot be had, what the append of the last of them would ask for. An array that gets none is left
 // as it is, absent when it was.
 template <class Entry>
 bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra, const BlockCopy& copy) {
@@ -42,8 +47,7 @@ bool MakeRoomFor(Entry*& array, int32_t& count, int32_t& capacity, int32_t extra
     while (room < needed) room *= 2;
     room = std::min(room, kMostArrayEntries);
     if (count == 0) return entries.Reserve(room, copy);
-    const int64_t hundredMore = std::min(needed + 99, kMostArrayEntries);
-    return entries.Reserve(room, copy) || entries.Reserve(hundredMore, copy);
+    return entries.Reserve(room, copy) || entries.Reserve(FallbackRoom(needed - 1), copy);
 }
 
 void SetMapSlot(TextureMap& map, double strength) {

@@ -108,7 +108,7 @@ int ReaderThreads() {
     if (const char* setting = std::getenv("OBJFMT_READER_THREADS")) {
         char* end = nullptr;
         const long threads = std::strtol(setting, &end, 10);
-        if (end != setting && *end == '\0' && threads >= 1) return threads > 256 ? 256 : static_cast<int>(threads);
+        if (end != setting && *end == '\0' && threads >= 1) return threads > kMostReaderThreads ? kMostReaderThreads : static_cast<int>(threads);
     }
 #ifdef _WIN32
     // The Windows heap takes one allocation at a time, and a face costs four
@@ -117,7 +117,7 @@ int ReaderThreads() {
     return 1;
 #else
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores > 256 ? 256 : cores);
+    return cores == 0 ? 1 : static_cast<int>(cores > kMostReaderThreads ? kMostReaderThreads : cores);
 #endif
 }
 

@@ -23,6 +23,9 @@ struct PoolJob {
 // else one per core, except in the Windows build, where it is 1.
 int ReaderThreads();
 
+// The most threads a read uses, whatever the setting or the cores say.
+inline constexpr int kMostReaderThreads = 256;
+
 // Starts at least `workers` workers, when they are not there yet; answers
 // how many there are (fewer when the system gives no more threads).
 int EnsureWorkers(int workers);

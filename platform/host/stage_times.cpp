@@ -40,10 +40,11 @@ StageTimes DeriveStageTimes(const Calls& calls) {
     stages.scenePreparation = firstBand->milliseconds - released->milliseconds;
 
     double drawing = 0.0;
-    for (auto band = firstBand; band != calls.end(); band = Next(calls, band + 1, TimedCall::AbortTest)) {
+    for (auto band = firstBand; band != calls.end();) {
         const auto nextBand = Next(calls, band + 1, TimedCall::AbortTest);
         const auto firstRow = Next(calls, band, TimedCall::Commit);
         if (firstRow < nextBand) drawing += firstRow->milliseconds - band->milliseconds;
+        band = nextBand;
     }
     stages.drawing = drawing;
     return stages;

@@ -16,10 +16,15 @@ std::string SystemMessage(DWORD error) {
     words.resize(end == std::wstring::npos ? 0 : end + 1);
     if (words.empty()) return number;
 
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()), utf8.data(), bytes, nullptr, nullptr);
-    return utf8 + " (" + number + ")";
+    return Utf8(words) + " (" + number + ")";
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr, nullptr);
+    return result;
 }
 
 }  // namespace standin

@@ -11,4 +11,7 @@ namespace standin {
 // "Access denied (error 5)"; "error 1234" alone when the system has no text.
 std::string SystemMessage(DWORD error);
 
+// A wide text as the UTF-8 that the console and the log files take.
+std::string Utf8(const std::wstring& text);
+
 }  // namespace standin

@@ -12,8 +12,7 @@ static_assert(sizeof(uint32_t) == sizeof(UINT) && sizeof(uintptr_t) == sizeof(WP
 intptr_t DIALOGCALL AboutDlgProc(void* dialog, uint32_t message, uintptr_t, intptr_t) {
     switch (message) {
         case WM_INITDIALOG:
-            CenterWindow(dialog, dialog_description::kCenterAcross | dialog_description::kCenterDown |
-                                     dialog_description::kKeepOnScreen);
+            CenterWindow(dialog, kCenterPlacement);
             return TRUE;
         case WM_COMMAND:
         case WM_LBUTTONDOWN:

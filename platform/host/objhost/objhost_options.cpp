@@ -1,7 +1,6 @@
 #include "platform/host/objhost/objhost_options.h"
 
 #include <cwchar>
-#include <windows.h>
 
 namespace objhost {
 
@@ -54,14 +53,6 @@ bool Fail(std::string* reason, std::string text) {
 }
 
 }  // namespace
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr, nullptr);
-    return result;
-}
 
 bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, std::string* reason) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/system_message.h"
+
 namespace objhost {
 
 struct Options {
@@ -35,7 +37,6 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
 // The PNG name for an input: its file name with the extension replaced.
 std::wstring DefaultOutput(const std::wstring& input);
 
-// UTF-8 text of a wide string, for messages.
-std::string Utf8(const std::wstring& text);
+using standin::Utf8;
 
 }  // namespace objhost

@@ -18,6 +18,7 @@
 #include "platform/host/module_path.h"
 #include "platform/host/soak/process_usage.h"
 #include "platform/host/soak/soak_options.h"
+#include "platform/host/system_message.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ constexpr Way kWays[] = {
 // The size the host asks for when it does not want rendered pixels, so
 // that no dialog is needed.
 constexpr int32_t kRequestedSide = 256;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), bytes, nullptr, nullptr);
-    return result;
-}
 
 bool EndsInObj(const std::wstring& name) {
     return name.size() >= 4 && _wcsicmp(name.c_str() + name.size() - 4, L".obj") == 0;
@@ -86,7 +79,7 @@ int Run(const soak::Options& options) {
     std::vector<std::wstring> models;
     for (std::size_t i = 0; i < all.size(); i += std::size_t(options.every)) models.push_back(all[i]);
     if (models.empty()) {
-        std::fprintf(stderr, "objsoak: no .obj files under %s\n", Utf8(options.folder).c_str());
+        std::fprintf(stderr, "objsoak: no .obj files under %s\n", standin::Utf8(options.folder).c_str());
         return 1;
     }
 
@@ -95,7 +88,7 @@ int Run(const soak::Options& options) {
     const std::wstring plugin = options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
     const HMODULE kept = LoadLibraryExW(plugin.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (kept == nullptr) {
-        std::fprintf(stderr, "objsoak: cannot load %s\n", Utf8(plugin).c_str());
+        std::fprintf(stderr, "objsoak: cannot load %s\n", standin::Utf8(plugin).c_str());
         return 1;
     }
 
@@ -114,7 +107,7 @@ int Run(const soak::Options& options) {
                 standin::HostSession session(std::move(sessionOptions));
                 std::string reason;
                 if (!session.LoadPlugin(plugin, &reason) || !session.OpenDocument(model, &reason)) {
-                    std::fprintf(stderr, "objsoak: %s: %s\n", Utf8(model).c_str(), reason.c_str());
+                    std::fprintf(stderr, "objsoak: %s: %s\n", standin::Utf8(model).c_str(), reason.c_str());
                     FreeLibrary(kept);
                     return 1;
                 }
@@ -123,7 +116,7 @@ int Run(const soak::Options& options) {
                 ++round.statuses[outcome.status];
                 for (const std::string& fault : session.observed().faults) {
                     if (++faults <= 20) {
-                        std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", Utf8(model).c_str(), way.name,
+                        std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", standin::Utf8(model).c_str(), way.name,
                                      fault.c_str());
                     }
                 }

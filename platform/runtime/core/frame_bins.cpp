@@ -61,6 +61,9 @@ private:
 }  // namespace
 
 void FrameBins::Build(const PreparedScene& scene, const View& view, int width, int height, WorkerPool& pool) {
+    // A build that throws half way (memory running out) must not leave
+    // bins that seem to match the new view.
+    valid_ = false;
     view_ = view;
     width_ = width;
     height_ = height;

@@ -100,11 +100,10 @@ public:
     // through `view`.
     void Build(const PreparedScene& scene, const View& view, int width, int height, WorkerPool& pool);
 
-    bool Matches(const View& view, int width, int height, uint64_t sceneGeneration) const {
-        return valid_ && width == width_ && height == height_ && generation_ == sceneGeneration && view == view_;
+    bool Matches(const View& view, int width, int height) const {
+        return valid_ && width == width_ && height == height_ && view == view_;
     }
     void Invalidate() { valid_ = false; }
-    void SetGeneration(uint64_t generation) { generation_ = generation; }
 
     std::size_t DataBytes() const;
 
@@ -125,7 +124,6 @@ private:
 
     View view_;
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
-    uint64_t generation_ = 0;
     bool valid_ = false;
     std::vector<ScreenVertex> screen_;
     std::vector<BinChunk> chunks_;

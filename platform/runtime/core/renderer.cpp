@@ -9,7 +9,6 @@ Renderer::Renderer(int threads) : threads_(threads) {}
 void Renderer::SetScene(PreparedScene scene) {
     scene_ = std::move(scene);
     textures_.clear();
-    ++generation_;
     bins_.Invalidate();
 }
 
@@ -29,10 +28,7 @@ void Renderer::Draw(const View& view, int width, int height, const ShadingSettin
     }
     const PixelRect band = target.band;
     if (band.x0 >= band.x1 || band.y0 >= band.y1) return;
-    if (!bins_.Matches(view, width, height, generation_)) {
-        bins_.Build(scene_, view, width, height, *pool_);
-        bins_.SetGeneration(generation_);
-    }
+    if (!bins_.Matches(view, width, height)) bins_.Build(scene_, view, width, height, *pool_);
     const FrameLighting lighting = LightingFor(scene_, view, settings);
     const TileInputs inputs{bins_, scene_, textures_, lighting};
 

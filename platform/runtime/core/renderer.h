@@ -49,7 +49,6 @@ private:
     int threads_;
     std::unique_ptr<WorkerPool> pool_;
     PreparedScene scene_;
-    uint64_t generation_ = 1;
     std::vector<Texture> textures_;
     FrameBins bins_;
     std::vector<std::unique_ptr<TileScratch>> scratch_;

@@ -9,9 +9,7 @@
 #include "platform/runtime/core/camera.h"
 #include "platform/runtime/core/frame_bins.h"
 
-#if defined(__SSE__) || defined(__SSE2__)
 #include <xmmintrin.h>
-#endif
 
 namespace rt3d {
 
@@ -26,11 +24,7 @@ inline CameraPoint ToCamera(const View& view, F3 p) {
 }
 
 inline int32_t RoundToInt(float value) {
-#if defined(__SSE__) || defined(__SSE2__)
     return _mm_cvtss_si32(_mm_set_ss(value));
-#else
-    return static_cast<int32_t>(std::lrint(value));
-#endif
 }
 
 // The screen vertex of a camera point; points within the guard band get

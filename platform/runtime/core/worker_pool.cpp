@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace rt3d {
 namespace {
@@ -19,11 +17,7 @@ constexpr int kMaxThreads = 64;
 constexpr uint32_t kClosed = 0xFFFFFFFFu;
 
 void Pause() {
-#if defined(__SSE2__)
     _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
 }
 
 uint32_t JobOf(uint64_t state) { return static_cast<uint32_t>(state >> 32); }

@@ -126,19 +126,21 @@ void SoftwareInstance::RenderToMemory(const RenderTarget* target) {
     if (!Guarded<bool>(false, [&] { return Draw(*target), true; })) ClearBand(*target);
 }
 
-void SoftwareInstance::ClearBand(const RenderTarget& target) const {
+SoftwareInstance::BandExtent SoftwareInstance::ExtentIn(const RenderTarget& target) const {
     const int64_t rowBytes = std::abs(static_cast<int64_t>(target.stride));
-    const int columns = static_cast<int>(std::min<int64_t>({band_.x1 - band_.x0, target.columns, rowBytes / 4}));
-    const int rows = std::min(band_.y1 - band_.y0, target.rows);
-    for (int y = 0; y < rows && columns > 0; ++y)
+    return {static_cast<int>(std::min<int64_t>({band_.x1 - band_.x0, target.columns, rowBytes / 4})),
+            std::min(band_.y1 - band_.y0, target.rows)};
+}
+
+void SoftwareInstance::ClearBand(const RenderTarget& target) const {
+    const BandExtent extent = ExtentIn(target);
+    for (int y = 0; y < extent.rows && extent.columns > 0; ++y)
         std::memset(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, 0,
-                    static_cast<std::size_t>(columns) * 4);
+                    static_cast<std::size_t>(extent.columns) * 4);
 }
 
 void SoftwareInstance::Draw(const RenderTarget& target) {
-    const int64_t rowBytes = std::abs(static_cast<int64_t>(target.stride));
-    const int columns = static_cast<int>(std::min<int64_t>({band_.x1 - band_.x0, target.columns, rowBytes / 4}));
-    const int rows = std::min(band_.y1 - band_.y0, target.rows);
+    const auto [columns, rows] = ExtentIn(target);
     if (columns <= 0 || rows <= 0) return;
     if (!sceneReady_) {
         ClearBand(target);

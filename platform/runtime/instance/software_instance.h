@@ -69,6 +69,11 @@ public:
     std::size_t DataBytes() const { return renderer_.DataBytes(); }
 
 private:
+    // The columns and rows of the band that fit the target.
+    struct BandExtent {
+        int columns, rows;
+    };
+    BandExtent ExtentIn(const RenderTarget& target) const;
     void Draw(const RenderTarget& target);
     void ClearBand(const RenderTarget& target) const;
     ShadingSettings Settings() const;

@@ -3,16 +3,13 @@
 
 #include <cstdint>
 
+#include "protocol/support_library.h"
+
 namespace dialog_description {
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
-
-// The bits of CenterWindow's second argument; 259 asks for all three.
-inline constexpr uint32_t kCenterAcross = 0x001;
-inline constexpr uint32_t kCenterDown = 0x002;
-inline constexpr uint32_t kKeepOnScreen = 0x100;
 
 // The top-left corner for `window` centred on `reference` in the
 // directions `how` asks for, and, with kKeepOnScreen, moved back inside
