@@ -40,13 +40,6 @@ int32_t* CopyIndices(const int32_t* indices, int32_t count) {
     return list;
 }
 
-void FreeFaceLists(Face& face) {
-    std::free(face.vertexIndices);
-    std::free(face.uvIndices);
-    std::free(face.normalIndices);
-    std::free(face.extraIndices);
-}
-
 // A chunk cannot resolve an index that counts back past its own elements:
 // it notes each one that counts back.
 bool NoteBackwardIndices(OBJParse& p, const CornerFields& corner, int32_t count) {
@@ -85,7 +78,7 @@ bool AddFace(OBJParse& p, const int32_t* vertex, const int32_t* uv, const int32_
     face.extraIndices = CopyIndices(nullptr, count);
     if (face.vertexIndices == nullptr || face.uvIndices == nullptr || face.normalIndices == nullptr ||
         face.extraIndices == nullptr || !AppendFace(p.mesh, face, p.faceCapacity)) {
-        FreeFaceLists(face);
+        FreeFaceIndices(face);
         return false;
     }
     return true;
