@@ -1,6 +1,5 @@
 #include "reader/obj_parse_state.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "reader/growth_guess.h"
