@@ -4,7 +4,8 @@
 // of each. Every read runs in a process of its own, as the first open in a
 // host does: no earlier scene's release is counted in it, and the reader's
 // workers are started inside the time taken. Then what the four index
-// lists that every face owns cost on their own.
+// lists that every face owns cost on their own, also in processes of
+// their own.
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include "reader/obj_parser.h"
 #include "reader/obj_reader.h"
 #include "reader/worker_pool.h"
-#include "scene/alloc_block.h"
 #include "scene/scene.h"
 namespace fs = std::filesystem;
 
@@ -181,35 +181,22 @@ Read Measure(const fs::path& self, Reader reader, const fs::path& path) {
     return read;
 }
 
-// Runs `make` five times in this process; answers the median time of the
-// runs, each of which answers what it must release.
-double MedianSeconds(const std::function<std::function<void()>()>& make) {
-    std::vector<double> seconds;
+// The median of five runs of the index lists' timing program, each in a
+// process of its own, for `faces` faces: milliseconds.
+double IndexListsAlone(const fs::path& self, int64_t faces) {
+    const std::string command = "'" + (self.parent_path() / "index_lists_timing").string() + "' " + std::to_string(faces);
+    std::vector<double> milliseconds;
     for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::function<void()> release = make();
-        const auto stop = std::chrono::steady_clock::now();
-        release();
-        seconds.push_back(std::chrono::duration<double>(stop - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[2];
-}
-
-// Four blocks of three indices per face, made and released as the scene
-// makes and releases them, without any parsing around them.
-double IndexListsAlone(int64_t faces) {
-    return MedianSeconds([faces]() -> std::function<void()> {
-        auto* lists = static_cast<int32_t**>(std::malloc(sizeof(int32_t*) * 4 * static_cast<std::size_t>(faces)));
-        for (int64_t i = 0; i < 4 * faces; ++i) {
-            lists[i] = static_cast<int32_t*>(AllocBlock(3 * sizeof(int32_t)));
-            lists[i][0] = static_cast<int32_t>(i);
+        std::FILE* child = popen(command.c_str(), "r");
+        double ms = 0;
+        if (child == nullptr || std::fscanf(child, "%lf", &ms) != 1 || pclose(child) != 0) {
+            std::fprintf(stderr, "the index lists' timing failed\n");
+            std::exit(1);
         }
-        return [lists, faces] {
-            for (int64_t i = 0; i < 4 * faces; ++i) std::free(lists[i]);
-            std::free(lists);
-        };
-    });
+        milliseconds.push_back(ms);
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return milliseconds[2];
 }
 
 // A temporary folder of this run's own, removed with what it holds when the
@@ -281,9 +268,10 @@ int main(int argc, char** argv) {
     }
     std::printf("(ms: median of 5 reads, each in a process of its own; MB/s: all threads; heap MB: peak on one\n"
                 " thread / on all / of tinyobjloader)\n");
-    const double lists = IndexListsAlone(firstFaces);
-    std::printf("four index lists per face, alone: %lld faces, %.1f ms (%.0f%% of the reader's %.1f ms on one thread)\n",
-                static_cast<long long>(firstFaces), lists * 1e3, 100 * lists * 1e3 / firstReaderMs, firstReaderMs);
+    const double lists = IndexListsAlone(self, firstFaces);
+    std::printf("four index lists per face, alone: %lld faces, %.1f ms (%.0f%% of the reader's %.1f ms on one thread;\n"
+                " median of 5, each in a process of its own)\n",
+                static_cast<long long>(firstFaces), lists, 100 * lists / firstReaderMs, firstReaderMs);
     std::printf("reader: %.2f times tinyobjloader (lowest over the files)\n", lowestOne);
     std::printf("reader, all threads: %.2f times tinyobjloader (lowest over the files)\n", lowestAll);
     return 0;

@@ -6,36 +6,29 @@
 
 namespace {
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // An optional minus and one to nine digits, which always fit. The zero
 // byte after the text stops every scan, so the end needs no test. Inlined:
 // it runs for every field of every corner, and a call costs as much as the
-// digits do.
+// digits do. The loop tests nothing but the digit: a longer run wraps the
+// value, which is then not used.
 [[gnu::always_inline]] inline bool ShortInt(const char*& p, int32_t& value) {
     const char* q = p;
     const bool negative = *q == '-';
     q += negative;
-    uint32_t n = static_cast<unsigned char>(*q) - uint32_t{'0'};
-    if (n > 9) return false;
-    const char* const limit = q + 9;
-    for (++q; q != limit; ++q) {
-        const uint32_t digit = static_cast<unsigned char>(*q) - uint32_t{'0'};
-        if (digit > 9) break;
-        n = n * 10 + digit;
-    }
-    if (IsDigit(*q)) return false;
+    const char* const digits = q;
+    uint32_t n = 0;
+    for (uint32_t digit; (digit = static_cast<unsigned char>(*q) - uint32_t{'0'}) <= 9; ++q) n = n * 10 + digit;
+    if (q == digits || q - digits > 9) return false;
     value = negative ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
     p = q;
     return true;
 }
 
-bool EndsWord(const char* p, const char* end) { return p == end || IsWhiteSpace(*p); }
-
-// The four forms that exporters write, read where they stand. False for
-// anything else, which the general reading takes. The text ends in a zero
-// byte, which is no digit, slash or blank.
-bool ReadCommonCorner(const char*& p, const char* end, CornerFields& c) {
+// The four forms that exporters write, up to the byte after the corner's
+// fields. False for anything else, which the general reading takes. The
+// text ends in a zero byte, which is no digit or slash.
+[[gnu::always_inline]] inline bool ReadCornerForms(const char*& p, CornerFields& c) {
     const char* q = p;
     CornerFields f;
     if (!ShortInt(q, f.vertex)) return false;
@@ -52,7 +45,16 @@ bool ReadCommonCorner(const char*& p, const char* end, CornerFields& c) {
             }
         }
     }
-    if (!EndsWord(q, end)) return false;
+    c = f;
+    p = q;
+    return true;
+}
+
+// A common corner that is a whole word of the line.
+bool ReadCommonCorner(const char*& p, const char* end, CornerFields& c) {
+    const char* q = p;
+    CornerFields f;
+    if (!ReadCornerForms(q, f) || (q != end && !IsWhiteSpace(*q))) return false;
     c = f;
     p = q;
     return true;
@@ -86,4 +88,16 @@ bool NextCorner(Text& line, CornerFields& corner) {
     NextWord(word, line);
     ReadAnyCorner(word, corner);
     return true;
+}
+
+int ReadCommonCornersAt(const char*& p, CornerFields* corners, int most) {
+    const char* q = p;
+    int count = 0;
+    while (!IsLineEnd(*q) && *q != '#') {
+        if (count == most || !ReadCornerForms(q, corners[count]) || (!IsBlank(*q) && !IsLineEnd(*q))) return -1;
+        ++count;
+        while (IsBlank(*q)) ++q;
+    }
+    p = q;
+    return count;
 }

@@ -17,3 +17,11 @@ struct CornerFields {
 // fields. False when no corner follows: at the end, at a word that begins
 // with '#' (a comment after the corners) and where the next word is empty.
 bool NextCorner(Text& line, CornerFields& corner);
+
+// The corners of a face line read where they stand in its block, which a
+// zero byte ends, when all have the four forms: from p up to the CR or LF
+// that ends the line or a word that begins with '#', with p moved there.
+// Answers how many were read into `corners`, or -1 when there are more
+// than `most`, one of another form or a zero byte (the caller then reads
+// the line with NextCorner).
+int ReadCommonCornersAt(const char*& p, CornerFields* corners, int most);

@@ -41,11 +41,10 @@ struct Decimal {
     return p;
 }
 
-// False when the front of the word is not a plain decimal number, or is one
-// whose reading the library decides. The zero byte at the word's end stops
-// every scan, so the end needs no test.
-[[gnu::always_inline]] inline bool ParseDecimal(const Text& word, Decimal& d) {
-    const char* p = word.begin;
+// False when the text at p does not begin with a plain decimal number, or
+// with one whose reading the library decides. The zero byte at the text's
+// end stops every scan, so the end needs no test.
+[[gnu::always_inline]] inline bool ParseDecimal(const char* p, Decimal& d) {
     d.negative = *p == '-';
     p += *p == '-' || *p == '+';
     d.digitsBegin = p;
@@ -105,7 +104,7 @@ struct Decimal {
 
 bool ScanDouble(const Text& word, double& value) {
     Decimal d;
-    if (!ParseDecimal(word, d)) {
+    if (!ParseDecimal(word.begin, d)) {
         // Only a digit, a point, or the start of inf or nan can begin a
         // number once a sign is passed; anything else is no number at all.
         const char* p = word.begin;
@@ -137,7 +136,7 @@ void ScanNumbers(Text& line, double* values, int most) {
         // A word that is one plain decimal is read where it stands, without
         // being cut off first.
         Decimal d;
-        if (!line.empty() && !IsWhiteSpace(*line.begin) && ParseDecimal(line, d) &&
+        if (!line.empty() && !IsWhiteSpace(*line.begin) && ParseDecimal(line.begin, d) &&
             (d.end == line.end || IsWhiteSpace(*d.end)) && DecimalValue(d, values[i])) {
             line.begin = const_cast<char*>(d.end);
             while (line.begin != line.end && IsWhiteSpace(*line.begin)) ++line.begin;
@@ -147,4 +146,16 @@ void ScanNumbers(Text& line, double* values, int most) {
         if (!NextWord(word, line)) return;
         ScanDouble(word, values[i]);
     }
+}
+
+const char* ReadNumbersAt(const char* p, double* values, int most) {
+    while (IsBlank(*p)) ++p;
+    for (int i = 0; i < most && !IsLineEnd(*p); ++i) {
+        Decimal d;
+        if (!ParseDecimal(p, d) || (!IsBlank(*d.end) && !IsLineEnd(*d.end)) || !DecimalValue(d, values[i])) {
+            return nullptr;
+        }
+        for (p = d.end; IsBlank(*p);) ++p;
+    }
+    return p;
 }

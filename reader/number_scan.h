@@ -21,3 +21,11 @@ bool ScanInt(const Text& word, int32_t& value);
 // Reads the next words of `line`, while there are any, into values[0] to
 // values[most - 1] in turn; a word that is no number leaves its value.
 void ScanNumbers(Text& line, double* values, int most);
+
+// The numbers of a line read where they stand in its block, which a zero
+// byte ends: up to `most` words from p on into values[0] to values[most - 1],
+// as ScanNumbers reads them, when each is a plain decimal that it reads in
+// place. Answers where they end (at the line's CR or LF, or at the words
+// after them, which are ignored), or null for a line of any other words,
+// which the caller then reads with ScanNumbers.
+const char* ReadNumbersAt(const char* p, double* values, int most);

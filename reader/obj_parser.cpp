@@ -1,15 +1,14 @@
 #include "reader/obj_parser.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "reader/face_corners.h"
 #include "reader/file_paths.h"
-#include "reader/growth_guess.h"
 #include "reader/mtl_parser.h"
 #include "reader/number_scan.h"
 #include "reader/obj_chunks.h"
+#include "reader/obj_in_place.h"
+#include "reader/obj_parse_state.h"
 #include "reader/obj_statements.h"
 #include "reader/scene_building.h"
 #include "reader/worker_pool.h"
@@ -18,84 +17,6 @@
 
 namespace {
 
-// The indices of the face being read, gathered before its lists are made,
-// so that each list is allocated once and at its size.
-struct CornerLists {
-    OwnedArray<int32_t> vertex;
-    OwnedArray<int32_t> uv;
-    OwnedArray<int32_t> normal;
-};
-
-struct OBJParse {
-    OBJParse(OBJParseContext& c, Mesh& m, const LineReader& r, int64_t size, ChunkNotes* n)
-        : context(c), mesh(m), reader(r), fileSize(size), notes(n) {}
-
-    OBJParseContext& context;
-    Mesh& mesh;
-    const LineReader& reader;
-    int64_t fileSize;  // 0 when unknown
-    ChunkNotes* notes;  // a chunk's, which leaves the scene alone
-    int64_t faceStart = 0;  // where the first face came, for GrowthGuess
-    int32_t vertexCapacity = 8;
-    int32_t normalCapacity = 8;
-    int32_t uvCapacity = 8;
-    int32_t faceCapacity = 8;
-    int32_t currentMaterial = 0;
-    CornerLists corners;
-};
-
-// Before each face is appended: notes where the first face came and, when
-// the face array is full, gives it the room that the rest of the file likely
-// needs. Faces are the largest array and come last or object by object, so
-// the guess holds for them; positions, which often all come first, would be
-// overrated and keep to doubling.
-void PlanFaceRoom(OBJParse& p) {
-    if (p.mesh.faceCount == 0) {
-        p.faceStart = p.reader.Offset();
-    } else if (p.mesh.faceCount == p.faceCapacity) {
-        const int32_t room = GrowthGuess(p.mesh.faceCount, p.faceStart, p.reader.Offset(), p.fileSize);
-        if (room > 0) ReserveFaces(p.mesh, room, p.faceCapacity);
-    }
-}
-
-// File indices count from 1; a negative one counts back from the latest
-// element read so far, so -1 is the last. 0 names nothing and stays invalid.
-int32_t StoredIndex(int32_t fileIndex, int32_t count) {
-    if (fileIndex > 0) return fileIndex - 1;
-    if (fileIndex < 0) return count + fileIndex;
-    return -1;
-}
-
-int32_t* CopyIndices(const int32_t* indices, int32_t count) {
-    const std::size_t bytes = sizeof(int32_t) * static_cast<std::size_t>(count);
-    int32_t* list = AllocArray<int32_t>(count);
-    if (list != nullptr) {
-        if (indices != nullptr) std::memcpy(list, indices, bytes);
-        else std::memset(list, 0, bytes);
-    }
-    return list;
-}
-
-void FreeFaceLists(Face& face) {
-    std::free(face.vertexIndices);
-    std::free(face.uvIndices);
-    std::free(face.normalIndices);
-    std::free(face.extraIndices);
-}
-
-// A chunk cannot resolve an index that counts back past its own elements:
-// it notes each one that counts back.
-bool NoteBackwardIndices(OBJParse& p, const CornerFields& corner, int32_t count) {
-    const IndexFixup fixups[] = {{p.mesh.faceCount, count, IndexKind::vertex},
-                                 {p.mesh.faceCount, count, IndexKind::uv},
-                                 {p.mesh.faceCount, count, IndexKind::normal}};
-    const int32_t fields[] = {corner.vertex, corner.uv, corner.normal};
-    for (int i = 0; i < 3; ++i) {
-        if (fields[i] < 0 && !p.notes->fixups.Grow().Append(fixups[i])) return false;
-    }
-    return true;
-}
-
 bool ReadFace(OBJParse& p, Text& line) {
     GrowableArray<int32_t> vertex = p.corners.vertex.Grow();
     GrowableArray<int32_t> uv = p.corners.uv.Grow();
@@ -103,34 +24,15 @@ bool ReadFace(OBJParse& p, Text& line) {
     vertex.Clear();
     uv.Clear();
     normal.Clear();
+    StoredCorner stored;
     for (CornerFields corner; NextCorner(line, corner);) {
-        if (p.notes != nullptr && (corner.vertex | corner.uv | corner.normal) < 0 &&
-            !NoteBackwardIndices(p, corner, p.corners.vertex.Count())) {
-            return false;
-        }
-        if (!vertex.Append(StoredIndex(corner.vertex, p.mesh.vertexCount)) ||
-            !uv.Append(StoredIndex(corner.uv, p.mesh.uvCount)) ||
-            !normal.Append(StoredIndex(corner.normal, p.mesh.normalCount))) {
+        if (!StoreCorner(p, corner, p.corners.vertex.Count(), stored) || !vertex.Append(stored.vertex) ||
+            !uv.Append(stored.uv) || !normal.Append(stored.normal)) {
             return false;
         }
     }
-    const int32_t count = p.corners.vertex.Count();
-    PlanFaceRoom(p);
-    Face face{};
-    face.cornerCount = count;
-    face.faceKind = kOBJFaceKind;
-    face.faceMode = 1;
-    face.materialIndex = p.currentMaterial;
-    face.vertexIndices = CopyIndices(p.corners.vertex.Items(), count);
-    face.uvIndices = CopyIndices(p.corners.uv.Items(), count);
-    face.normalIndices = CopyIndices(p.corners.normal.Items(), count);
-    face.extraIndices = CopyIndices(nullptr, count);
-    if (face.vertexIndices == nullptr || face.uvIndices == nullptr || face.normalIndices == nullptr ||
-        face.extraIndices == nullptr || !AppendFace(p.mesh, face, p.faceCapacity)) {
-        FreeFaceLists(face);
-        return false;
-    }
-    return true;
+    return AddFace(p, p.corners.vertex.Items(), p.corners.uv.Items(), p.corners.normal.Items(),
+                   p.corners.vertex.Count());
 }
 
 // The name is copied: the text of an overlong line's piece does not last.
@@ -220,6 +122,11 @@ bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t le
 bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes) {
     OBJParse parse(context, mesh, reader, size, notes);
     while (!reader.AtEnd()) {
+        if (context.readInPlace) {
+            const InPlace read = ReadLineInPlace(parse, reader);
+            if (read == InPlace::failed) return false;
+            if (read == InPlace::read) continue;
+        }
         Text line;
         // A line too long for the buffer goes on as lines of its own, which
         // are trimmed here; a whole line comes trimmed.

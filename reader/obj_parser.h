@@ -20,6 +20,10 @@ struct OBJParseContext {
     // whole; tests set a size, so that every file is cut into chunks of
     // about that many bytes.
     std::size_t chunkSize = 0;
+    // True reads the common statements straight from the read block; false
+    // cuts every line and its words first, by the general rules, which
+    // tests hold the quick reading to.
+    bool readInPlace = true;
 };
 
 // LoadOBJScene with the threads and chunks of `settings` (its scene and

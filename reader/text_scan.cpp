@@ -42,7 +42,9 @@ bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
     block_ = static_cast<char*>(AllocBlock(limit_ + blockSize_ + 1 + limit_ + 1));
     ownsBlock_ = true;
     piece_ = block_ + limit_ + blockSize_ + 1;
-    return block_ != nullptr;
+    if (block_ == nullptr) return false;
+    EndData();
+    return true;
 }
 
 void LineReader::OpenText(char* text, std::size_t size, int lineSize) {
@@ -51,7 +53,10 @@ void LineReader::OpenText(char* text, std::size_t size, int lineSize) {
     piece_ = text + size + 1;
     fill_ = size;
     streamEnded_ = true;
+    EndData();
 }
+
+void LineReader::EndData() { block_[fill_] = '\0'; }
 
 void LineReader::Refill() {
     passed_ += static_cast<int64_t>(start_);
@@ -61,6 +66,7 @@ void LineReader::Refill() {
     fill_ += std::fread(block_ + fill_, 1, blockSize_, stream_);
     if (std::ferror(stream_)) readFailed_ = true;
     streamEnded_ = readFailed_ || std::feof(stream_);
+    EndData();
 }
 
 LinePart ReadTextLine(LineReader& r, Text& line) {

@@ -24,6 +24,10 @@ inline bool IsWhiteSpace(char c) {
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
+// White space inside a line, and the bytes that end one.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
 // A text being cut: [begin, end), with a zero byte at `end` and none inside.
 struct Text {
     char* begin;
@@ -63,9 +67,22 @@ public:
     // Bytes of the stream taken up by the lines read so far.
     int64_t Offset() const { return passed_ + static_cast<int64_t>(start_); }
 
+    // For a caller that reads a line where it stands, without ReadTextLine
+    // cutting it first: the unread bytes of the block, [begin, end), which
+    // a zero byte follows. The caller finds the line's
+    // end itself and takes only a whole line that a CR or LF ends inside
+    // [begin, end) and that holds fewer than LineLimit() bytes before it;
+    // every other line is ReadTextLine's.
+    const char* UnreadBegin() const { return block_ + start_; }
+    const char* UnreadEnd() const { return block_ + fill_; }
+    std::size_t LineLimit() const { return limit_; }
+    // Passes such a line of `bytes` bytes, its CR or LF included.
+    void PassLine(std::size_t bytes) { start_ += bytes; }
+
 private:
     friend LinePart ReadTextLine(LineReader& reader, Text& line);
     void Refill();
+    void EndData();
 
     std::FILE* stream_ = nullptr;
     char* block_ = nullptr;  // data area, then one byte for a terminator

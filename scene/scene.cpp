@@ -26,17 +26,18 @@ Scene* InitScene(Scene* scene) {
     return scene;
 }
 
+void FreeFaceIndices(Face& face) {
+    std::free(face.vertexIndices);
+    std::free(face.normalIndices);
+    std::free(face.uvIndices);
+    std::free(face.extraIndices);
+}
+
 void FreeMeshArrays(Mesh& mesh) {
     std::free(mesh.vertices);
     std::free(mesh.normals);
     if (mesh.faces != nullptr) {
-        for (int32_t i = 0; i < mesh.faceCount; ++i) {
-            Face& face = mesh.faces[i];
-            std::free(face.vertexIndices);
-            std::free(face.normalIndices);
-            std::free(face.uvIndices);
-            std::free(face.extraIndices);
-        }
+        for (int32_t i = 0; i < mesh.faceCount; ++i) FreeFaceIndices(mesh.faces[i]);
         std::free(mesh.faces);
     }
     std::free(mesh.uvs);

@@ -16,6 +16,9 @@ void FreeScene(Scene* scene);
 // but not the mesh record.
 void FreeMeshArrays(Mesh& mesh);
 
+// Releases the four index arrays of the face, and nothing else.
+void FreeFaceIndices(Face& face);
+
 // Allocates and zero-fills a record or array with AllocBlock; null when
 // memory runs out.
 void* AllocZeroed(std::size_t size);
