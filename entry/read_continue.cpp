@@ -108,6 +108,15 @@ private:
     int exceptions_;
 };
 
+// Reports how far the read has come; true when the user has asked to stop,
+// which the result then says.
+bool StoppedAt(const HostAccess& host, PluginGlobals& globals, int32_t done) {
+    host.Progress(done);
+    if (!host.StopRequested()) return false;
+    globals.result = errUserCancelled;
+    return true;
+}
+
 }  // namespace
 
 void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
@@ -120,11 +129,7 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
     DescriptorOwner descriptor{host, context.sceneDescriptor};
     const ReleaseOnFailure release(globals, descriptor, layer);
 
-    host.Progress(3);
-    if (host.StopRequested()) {
-        globals.result = errUserCancelled;
-        return;
-    }
+    if (StoppedAt(host, globals, 3)) return;
 
     char16_t path[kPathCapacity];
     if (!CopyDocumentPath(record, path)) {
@@ -136,11 +141,7 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
     SceneOwner owner;
     if (services.Complete()) owner.scene = collaborators.loadScene(path);
 
-    host.Progress(256);
-    if (host.StopRequested()) {
-        globals.result = errUserCancelled;
-        return;
-    }
+    if (StoppedAt(host, globals, 256)) return;
 
     const bool written = services.Complete() &&
                          collaborators.writeSceneDescriptor(
@@ -148,11 +149,7 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
                              static_cast<const ListService*>(Module().listService), owner.scene,
                              &context.sceneDescriptor) != 0;
 
-    host.Progress(512);
-    if (host.StopRequested()) {
-        globals.result = errUserCancelled;
-        return;
-    }
+    if (StoppedAt(host, globals, 512)) return;
     services.Release();
 
     if (!written) {
