@@ -69,10 +69,10 @@ public:
 
     // For a caller that reads a line where it stands, without ReadTextLine
     // cutting it first: the unread bytes of the block, [begin, end), which
-    // a zero byte follows. The caller finds the line's
-    // end itself and takes only a whole line that a CR or LF ends inside
-    // [begin, end) and that holds fewer than LineLimit() bytes before it;
-    // every other line is ReadTextLine's.
+    // a zero byte follows. The caller finds the line's end itself and takes
+    // only a whole line that a CR or LF ends inside [begin, end) and that
+    // holds fewer than LineLimit() bytes before it; every other line is
+    // ReadTextLine's.
     const char* UnreadBegin() const { return block_ + start_; }
     const char* UnreadEnd() const { return block_ + fill_; }
     std::size_t LineLimit() const { return limit_; }
