@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // An optional minus and one to nine digits, which always fit. The zero
 // byte after the text stops every scan, so the end needs no test. Inlined:
 // it runs for every field of every corner, and a call costs as much as the
