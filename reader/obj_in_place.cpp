@@ -4,7 +4,6 @@
 
 #include "reader/face_corners.h"
 #include "reader/number_scan.h"
-#include "reader/scene_building.h"
 
 namespace {
 
@@ -31,15 +30,11 @@ bool PassWholeLine(LineReader& reader, const char* rest) {
 }
 
 // "v", "vt" and "vn" lines of plain decimals; `p` is past the keyword.
-InPlace ReadElementInPlace(OBJParse& parse, LineReader& reader, const char* p, char kind) {
+InPlace ReadVertexDataInPlace(OBJParse& parse, LineReader& reader, const char* p, VertexData kind) {
     double c[3] = {0.0, 0.0, 0.0};
-    const char* rest = ReadNumbersAt(p, c, kind == 't' ? 2 : 3);
+    const char* rest = ReadNumbersAt(p, c, NumbersOf(kind));
     if (rest == nullptr || !PassWholeLine(reader, rest)) return InPlace::general;
-    Mesh& mesh = parse.mesh;
-    const bool added = kind == 't'   ? AppendUV(mesh, c[0], c[1], parse.uvCapacity)
-                       : kind == 'n' ? AppendNormal(mesh, c[0], c[1], c[2], parse.normalCapacity)
-                                     : AppendVertex(mesh, c[0], c[1], c[2], parse.vertexCapacity);
-    return added ? InPlace::read : InPlace::failed;
+    return AddVertexData(parse, kind, c) ? InPlace::read : InPlace::failed;
 }
 
 // "f" lines whose corners all have the common forms; `p` is past the keyword.
@@ -71,7 +66,9 @@ InPlace ReadLineInPlace(OBJParse& parse, LineReader& reader) {
     }
     if (p[0] == 'f' && IsBlank(p[1])) return ReadFaceInPlace(parse, reader, p + 1);
     if (p[0] != 'v') return InPlace::general;
-    if (IsBlank(p[1])) return ReadElementInPlace(parse, reader, p + 1, 'v');
-    if ((p[1] == 't' || p[1] == 'n') && IsBlank(p[2])) return ReadElementInPlace(parse, reader, p + 2, p[1]);
+    if (IsBlank(p[1])) return ReadVertexDataInPlace(parse, reader, p + 1, VertexData::position);
+    if ((p[1] == 't' || p[1] == 'n') && IsBlank(p[2])) {
+        return ReadVertexDataInPlace(parse, reader, p + 2, p[1] == 't' ? VertexData::uv : VertexData::normal);
+    }
     return InPlace::general;
 }

@@ -1,6 +1,6 @@
 // What one OBJ statement loop keeps while it reads: the mesh being filled,
 // the rooms of its growing arrays, the material of new faces, and the
-// routines through which both ways of reading a line add a face.
+// routines through which both ways of reading a line add to the mesh.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,14 @@ struct OBJParse {
     int32_t currentMaterial = 0;
     CornerLists corners;
 };
+
+// What a "v", "vt" or "vn" line gives, and how many numbers it reads.
+enum class VertexData { position, uv, normal };
+inline int NumbersOf(VertexData kind) { return kind == VertexData::uv ? 2 : 3; }
+
+// Appends the numbers of such a line, NumbersOf(kind) of `c`, as the
+// mesh's next entry of that kind. False when memory runs out.
+bool AddVertexData(OBJParse& p, VertexData kind, const double* c);
 
 // The stored indices of one corner: from 0, or -1 for none.
 struct StoredCorner {

@@ -64,16 +64,13 @@ bool ReadStatement(OBJParse& p, Text& line) {
     Text word;
     if (!NextWord(word, line)) return true;
     const std::string_view keyword = word.view();
-    if (keyword == "v" || keyword == "vn") {
+    if (keyword == "v" || keyword == "vt" || keyword == "vn") {
+        const VertexData kind = keyword == "v" ? VertexData::position
+                                : keyword == "vt" ? VertexData::uv
+                                                  : VertexData::normal;
         double c[3] = {0.0, 0.0, 0.0};
-        ScanNumbers(line, c, 3);
-        return keyword == "v" ? AppendVertex(p.mesh, c[0], c[1], c[2], p.vertexCapacity)
-                              : AppendNormal(p.mesh, c[0], c[1], c[2], p.normalCapacity);
-    }
-    if (keyword == "vt") {
-        double c[2] = {0.0, 0.0};
-        ScanNumbers(line, c, 2);
-        return AppendUV(p.mesh, c[0], c[1], p.uvCapacity);
+        ScanNumbers(line, c, NumbersOf(kind));
+        return AddVertexData(p, kind, c);
     }
     if (keyword == "f") return ReadFace(p, line);
     if (keyword == "usemtl") return UseMaterial(p, line);

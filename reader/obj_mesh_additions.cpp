@@ -54,6 +54,15 @@ bool NoteBackwardIndices(OBJParse& p, const CornerFields& corner, int32_t count)
 
 }  // namespace
 
+bool AddVertexData(OBJParse& p, VertexData kind, const double* c) {
+    switch (kind) {
+    case VertexData::position: return AppendVertex(p.mesh, c[0], c[1], c[2], p.vertexCapacity);
+    case VertexData::uv: return AppendUV(p.mesh, c[0], c[1], p.uvCapacity);
+    case VertexData::normal: return AppendNormal(p.mesh, c[0], c[1], c[2], p.normalCapacity);
+    }
+    return false;
+}
+
 bool StoreCorner(OBJParse& p, const CornerFields& corner, int32_t index, StoredCorner& stored) {
     if (p.notes != nullptr && (corner.vertex | corner.uv | corner.normal) < 0 &&
         !NoteBackwardIndices(p, corner, index)) {
