@@ -151,20 +151,31 @@ int ChildRead(const char* which, const char* path, bool metered) {
     return 0;
 }
 
-Read RunChild(const fs::path& self, Reader reader, const fs::path& path, bool metered) {
-    const std::string command = "'" + self.string() + "' --read " + kReaderNames[static_cast<int>(reader)] + " '" +
-                                path.string() + "'" + (metered ? " --heap" : "");
+// What a child process prints on its one line: `count` numbers. A child
+// that fails, or prints less, ends the run with `what` failed.
+std::vector<double> ChildFigures(const std::string& command, std::size_t count, const std::string& what) {
+    std::vector<double> figures(count);
     std::FILE* child = popen(command.c_str(), "r");
-    Read read;
-    long long faces = 0;
-    if (child == nullptr || std::fscanf(child, "%lf %lf %lld", &read.seconds, &read.heapMegabytes, &faces) != 3 ||
-        pclose(child) != 0) {
-        std::fprintf(stderr, "the read of %s by %s failed\n", path.string().c_str(),
-                     kReaderNames[static_cast<int>(reader)]);
+    bool read = child != nullptr;
+    for (double& figure : figures) read = read && std::fscanf(child, "%lf", &figure) == 1;
+    if (child == nullptr || pclose(child) != 0 || !read) {
+        std::fprintf(stderr, "%s failed\n", what.c_str());
         std::exit(1);
     }
-    read.faces = faces;
-    return read;
+    return figures;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Read RunChild(const fs::path& self, Reader reader, const fs::path& path, bool metered) {
+    const std::string name = kReaderNames[static_cast<int>(reader)];
+    const std::string command =
+        "'" + self.string() + "' --read " + name + " '" + path.string() + "'" + (metered ? " --heap" : "");
+    const std::vector<double> figures = ChildFigures(command, 3, "the read of " + path.string() + " by " + name);
+    return {figures[0], figures[1], static_cast<int64_t>(figures[2])};
 }
 
 // The median of five timed reads, and the peak heap of one more.
@@ -175,8 +186,7 @@ Read Measure(const fs::path& self, Reader reader, const fs::path& path) {
         read = RunChild(self, reader, path, false);
         seconds.push_back(read.seconds);
     }
-    std::sort(seconds.begin(), seconds.end());
-    read.seconds = seconds[2];
+    read.seconds = Median(seconds);
     read.heapMegabytes = RunChild(self, reader, path, true).heapMegabytes;
     return read;
 }
@@ -186,17 +196,8 @@ Read Measure(const fs::path& self, Reader reader, const fs::path& path) {
 double IndexListsAlone(const fs::path& self, int64_t faces) {
     const std::string command = "'" + (self.parent_path() / "index_lists_timing").string() + "' " + std::to_string(faces);
     std::vector<double> milliseconds;
-    for (int i = 0; i < 5; ++i) {
-        std::FILE* child = popen(command.c_str(), "r");
-        double ms = 0;
-        if (child == nullptr || std::fscanf(child, "%lf", &ms) != 1 || pclose(child) != 0) {
-            std::fprintf(stderr, "the index lists' timing failed\n");
-            std::exit(1);
-        }
-        milliseconds.push_back(ms);
-    }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    return milliseconds[2];
+    for (int i = 0; i < 5; ++i) milliseconds.push_back(ChildFigures(command, 1, "the index lists' timing")[0]);
+    return Median(milliseconds);
 }
 
 // A temporary folder of this run's own, removed with what it holds when the
