@@ -13,9 +13,24 @@ HANDLE Refuse(std::string* reason, std::string text) {
 
 }  // namespace
 
-HANDLE OpenDocumentFile(const std::wstring& fullPath, std::string* reason) {
-    // Full paths of device names (CON, NUL, COM1, \\.\pipe\x) lie in the
-    // device namespace; opening one could wait on the console or a line.
+bool FullPath(const std::wstring& path, std::wstring* full, std::string* reason) {
+    wchar_t buffer[4096];
+    const DWORD length = GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
+    if (length == 0 || length >= 4096) {
+        *reason = "cannot make a full path of it";
+        return false;
+    }
+    full->assign(buffer, length);
+    return true;
+}
+
+HANDLE OpenDocumentFile(const std::wstring& path, std::string* reason) {
+    // A device name (CON, NUL, COM1, aux.png) stands for the device in every
+    // folder; its full path, like that of \\.\pipe\x, lies in the device
+    // namespace. Opening one could wait on the console or a line, so the
+    // full path is told before anything is opened.
+    std::wstring fullPath;
+    if (!FullPath(path, &fullPath, reason)) return INVALID_HANDLE_VALUE;
     const std::wstring deviceSpace = L"\\\\.\\";
     if (fullPath.rfind(deviceSpace, 0) == 0) {
         const std::wstring prefix = fullPath.substr(deviceSpace.size(), 5);

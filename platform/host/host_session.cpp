@@ -30,19 +30,6 @@ private:
     HostSession* previous_;
 };
 
-// Relative and Linux paths become full Windows paths, as LoadLibraryExW
-// with LOAD_WITH_ALTERED_SEARCH_PATH wants them.
-bool FullPath(const std::wstring& path, std::wstring* full, std::string* reason) {
-    wchar_t buffer[4096];
-    const DWORD length = GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
-    if (length == 0 || length >= 4096) {
-        *reason = "cannot make a full path of it";
-        return false;
-    }
-    full->assign(buffer, length);
-    return true;
-}
-
 // The handle that the host keeps for the plug-in, if it is one of ours.
 void DisposeKept(HostHandle handle) {
     if (IsLiveHandle(handle)) DisposeHandle(handle);
