@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "reader/chunk_notes.h"
 #include "reader/growth_guess.h"
 #include "reader/obj_statements.h"
 #include "reader/scene_building.h"
@@ -374,7 +375,7 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
     if (threads < 1) threads = 1;
     if (threads > 1 && EnsureWorkers(threads) < 1) threads = 1;
     const bool alone = threads == 1;
-    ChunkCutter cutter(stream, context.chunkSize > 0 ? context.chunkSize : kChunkSize);
+    ChunkCutter cutter(stream, context.settings.chunkSize > 0 ? context.settings.chunkSize : kChunkSize);
     Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};
     OBJChunk* inFlight[kMostThreads];
     int first = 0;
