@@ -254,10 +254,14 @@ ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, 
     return list;
 }
 
-DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode,
-                          bool* failed) {
+int32_t ItemCount(const DescriptorServices& services, ListRef list) {
     int32_t count = 0;
     services.lists.itemCount(list, &count);
+    return count;
+}
+
+DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, int32_t count,
+                          FourCC classCode, bool* failed) {
     if (index < 0 || index >= count) return 0;
     FourCC found = classCode;
     DescriptorRef object = 0;

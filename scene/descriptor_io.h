@@ -125,11 +125,14 @@ private:
 // none (it ran out of memory): what is missing then is not absent, and the
 // read fails rather than deliver a scene without it.
 ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, FourCC key, bool* failed);
-// The object at `index` when it is of `classCode`, else 0; *failed becomes
-// true when the list has an item there that the host did not report as of
-// another class, and handed back no object.
-DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode,
-                          bool* failed);
+// The number of items of the list, as the host tells it once per list.
+int32_t ItemCount(const DescriptorServices& services, ListRef list);
+// The object at `index` of the list of `count` items when it is of
+// `classCode`, else 0; *failed becomes true when the list has an item there
+// that the host did not report as of another class, and handed back no
+// object.
+DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, int32_t count,
+                          FourCC classCode, bool* failed);
 
 // Reads every object of `classCode` in the list under `key` into a record of
 // its own, appended to the list at `head`. `fill` (descriptor, record) fills
@@ -144,14 +147,13 @@ bool ReadRecordList(const DescriptorServices& services, DescriptorRef container,
     const HeldList list(services, FetchList(services, container, key, &failed));
     if (failed) return false;
     if (list.get() == 0) return true;
-    int32_t count = 0;
-    services.lists.itemCount(list.get(), &count);
+    const int32_t count = ItemCount(services, list.get());
     Record** tail = head;
     while (*tail != nullptr) tail = &(*tail)->next;
     for (int32_t index = 0; index < count; ++index) {
         auto* record = static_cast<Record*>(AllocZeroed(sizeof(Record)));
         if (record == nullptr) return false;
-        const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode, &failed));
+        const HeldDescriptor object(services, FetchObject(services, list.get(), index, count, classCode, &failed));
         if (failed) {
             std::free(record);
             return false;

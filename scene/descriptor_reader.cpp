@@ -209,12 +209,11 @@ int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const Li
     bool failed = false;
     const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc, &failed));
     if (keys.get() == 0) return failed ? 0 : 1;
-    int32_t items = 0;
-    services.lists.itemCount(keys.get(), &items);
+    const int32_t items = ItemCount(services, keys.get());
     // Beyond the list's items there are no objects to fetch.
     const int32_t fetched = std::min(track->keyCount, items);
     for (int32_t i = 0; i < fetched; ++i) {
-        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, "KAFC"_fcc, &failed));
+        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, items, "KAFC"_fcc, &failed));
         if (failed) return 0;
         if (key.get() != 0) FetchFields(services, key.get(), &track->keys[i], kKeyFields);
     }

@@ -32,8 +32,9 @@ bool ReadMaterialList(const DescriptorServices& services, DescriptorRef top, Sce
         const HeldList maps(services, FetchList(services, object, "mapl"_fcc, &failed));
         if (maps.get() == 0) return !failed;
         // The list position is the slot; the object's 'Type' is not consulted.
+        const int32_t items = ItemCount(services, maps.get());
         for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
-            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, "mapo"_fcc, &failed));
+            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, items, "mapo"_fcc, &failed));
             if (failed) return false;
             if (map.get() != 0) FetchFields(services, map.get(), &material.maps[slot], kMapFields);
         }
