@@ -4,7 +4,7 @@
 
 #include "dialogs/dialog_environment.h"
 #include "dialogs/dialog_ids.h"
-#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_background.h"
 #include "dialogs/dialog_procedures.h"
 #include "dialogs/dialogs.h"
 #include "protocol/host_record_fields.h"
@@ -34,7 +34,7 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
             DeleteDialogBrush();
             return FALSE;
         default:
-            return LookMessage(dialog, message, wParam);
+            return BackgroundMessage(dialog, message, wParam);
     }
 }
 
