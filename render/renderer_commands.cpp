@@ -99,7 +99,7 @@ void RenderBand(RendererContext* context) {
     CheckDevice(instance);
     const RenderTarget target{columns, rows, context->bandStride, context->bandPixels};
     renderer.renderValue = context->renderParameter;
-    instance->SetProperty(kPropertyBandValue, &renderer.renderValue);
+    instance->SetProperty(kPropertyRenderParameter, &renderer.renderValue);
     const uint8_t progressive = 0;
     instance->SetProperty(kPropertyProgressive, &progressive);
     instance->SetViewport(nullptr, 0, 0, context->imageWidth, context->imageHeight, context->imageWidth,

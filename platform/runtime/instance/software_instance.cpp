@@ -204,7 +204,7 @@ void SoftwareInstance::GetProperty(int32_t property, void* value, int32_t) {
         case kPropertyLightingMode: std::memcpy(value, &lightingMode_, sizeof lightingMode_); break;
         case kPropertyCamera: std::memcpy(value, &camera_, sizeof camera_); break;
         case kPropertyProgressive: std::memcpy(value, &draft_, sizeof draft_); break;
-        case kPropertyBandValue: std::memcpy(value, &exposureStops_, sizeof exposureStops_); break;
+        case kPropertyRenderParameter: std::memcpy(value, &exposureStops_, sizeof exposureStops_); break;
         case kPropertySceneBounds: {
             const Bounds& b = renderer_.Scene().bounds;
             const double corners[6] = {b.lower[0], b.lower[1], b.lower[2], b.upper[0], b.upper[1], b.upper[2]};
@@ -225,7 +225,7 @@ void SoftwareInstance::SetProperty(int32_t property, const void* value) {
             renderer_.NewImage();
             break;
         case kPropertyProgressive: std::memcpy(&draft_, value, sizeof draft_); break;
-        case kPropertyBandValue: std::memcpy(&exposureStops_, value, sizeof exposureStops_); break;
+        case kPropertyRenderParameter: std::memcpy(&exposureStops_, value, sizeof exposureStops_); break;
         default: break;
     }
 }
