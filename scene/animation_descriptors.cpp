@@ -1,5 +1,7 @@
 #include "scene/animation_descriptors.h"
 
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
 #include "scene/descriptor_reader.h"
 
 namespace {

@@ -1,5 +1,8 @@
 #include "scene/material_descriptors.h"
 
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
+
 bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
     return WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,
                     [&](DescriptorRef object, const Material& material) {
