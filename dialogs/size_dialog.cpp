@@ -39,7 +39,7 @@ INT_PTR OnInitDialog(HWND dialog, LPARAM values) {
 
 INT_PTR OnCommand(HWND dialog, int control) {
     switch (control) {
-        case kOkButton: {
+        case kOKButton: {
             const FieldValue width = ReadField(dialog, kWidthField);
             const FieldValue height = ReadField(dialog, kHeightField);
             SizeDialogValues* edited = EditedValues(dialog);
