@@ -6,7 +6,6 @@
 #include "entry/module_state.h"
 #include "entry/read_sequence.h"
 #include "entry/row_loop.h"
-#include "protocol/descriptor_services.h"
 #include "render/renderer_context.h"
 #include "scene/held_services.h"
 #include "scene/scene.h"
