@@ -150,18 +150,25 @@ void FreeKeys() {
     ReleaseSRWLockExclusive(&gKeysLock);
 }
 
-// Told of each thread that ends while the module is loaded, and of the
-// module's own end, before its DllMain and its static destructors (the
-// loader calls this hook first). A process that ends keeps its slots.
-void NTAPI OnModuleEvent(PVOID, DWORD reason, PVOID reserved) {
-    if (reason == DLL_THREAD_DETACH) {
-        DestroyThreadValues();
-    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+// Told of each thread that ends while the module is loaded.
+void NTAPI OnThreadEnd(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_DETACH) DestroyThreadValues();
+}
+
+// Made before every other static of the module and so destroyed after all
+// of them, when the module is freed (or the process ends): the last thing
+// the module runs, after static destructors that may still throw or reach
+// thread-local values, and after the system's detach calls, which come
+// before the static destructors.
+struct EndOfModule {
+    ~EndOfModule() {
         DestroyThreadValues();
         FreeKeys();
         __gnu_cxx::__freeres();
     }
-}
+};
+
+__attribute__((init_priority(101))) EndOfModule gEndOfModule;
 
 BOOL WINAPI RunOnce(PINIT_ONCE, PVOID routine, PVOID*) {
     reinterpret_cast<void (*)(void)>(routine)();
@@ -173,7 +180,7 @@ BOOL WINAPI RunOnce(PINIT_ONCE, PVOID routine, PVOID*) {
 // The loader finds the hook through the module's thread-local storage
 // directory; the reference keeps the directory in the link.
 extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
-extern "C" __attribute__((section(".CRT$XLT"), used)) const PIMAGE_TLS_CALLBACK gThreadCallsHook = OnModuleEvent;
+extern "C" __attribute__((section(".CRT$XLT"), used)) const PIMAGE_TLS_CALLBACK gThreadEndHook = OnThreadEnd;
 __attribute__((used)) const void* const gKeepTlsDirectory = &_tls_used;
 
 extern "C" {

@@ -1,7 +1,8 @@
 // A plug-in module of the tests' that puts the compiler's runtime support
 // through the thread calls the module answers itself: exceptions thrown,
 // rethrown and caught on several threads at once, thread-local values, and
-// a function-local static that threads race to.
+// a function-local static that threads race to, and a static destructor
+// that throws while the module is freed.
 #include <windows.h>
 
 #include <atomic>
@@ -48,6 +49,18 @@ DWORD WINAPI TakeStatic(LPVOID argument) {
     *static_cast<int*>(argument) = made.value;
     return 0;
 }
+
+// Its destructor runs while the module is freed, after the system's detach
+// calls: exceptions still work there.
+struct ThrowsAtTheEnd {
+    ~ThrowsAtTheEnd() {
+        try {
+            throw std::runtime_error("at the end");
+        } catch (const std::runtime_error&) {
+            ++tCaught;
+        }
+    }
+} gThrowsAtTheEnd;
 
 // Runs body on `threads` threads at once and waits for all of them.
 template <class Argument>

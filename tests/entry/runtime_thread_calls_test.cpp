@@ -4,8 +4,11 @@
 // a module loaded, used on threads and freed again and again leaves no
 // thread-local slot, handle or memory behind.
 #include <windows.h>
+#include <malloc.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "platform/host/module_path.h"
 #include "platform/host/soak/process_usage.h"
@@ -36,6 +39,18 @@ private:
     HMODULE module_;
 };
 
+// Bytes in use in the runtime library's heap, which the module allocates
+// from too; 0 when it cannot be walked.
+uint64_t HeapInUse() {
+    _HEAPINFO entry{};
+    uint64_t bytes = 0;
+    int status;
+    while ((status = _heapwalk(&entry)) == _HEAPOK) {
+        if (entry._useflag == _USEDENTRY) bytes += entry._size;
+    }
+    return status == _HEAPEND ? bytes : 0;
+}
+
 TEST(RuntimeThreadCalls, ExceptionsAndThreadLocalValuesStayEachThreadsOwn) {
     const RuntimeModule module;
     ASSERT_TRUE(module.Loaded());
@@ -52,6 +67,7 @@ TEST(RuntimeThreadCalls, AModuleFreedAfterThrowingOnThreadsLeavesNothing) {
     constexpr int kCycles = 300;
     constexpr int kSettling = 10;
     soak::ProcessUsage settled;
+    uint64_t heapSettled = 0;
     for (int i = 0; i < kCycles; ++i) {
         {
             const RuntimeModule module;
@@ -62,8 +78,15 @@ TEST(RuntimeThreadCalls, AModuleFreedAfterThrowingOnThreadsLeavesNothing) {
         ASSERT_EQ(GetModuleHandleW(L"runtime_calls_module.dll"), nullptr) << "cycle " << i;
         if (i + 1 == kSettling) {
             ASSERT_TRUE(soak::MeasureProcess(&settled));
+            heapSettled = HeapInUse();
+            ASSERT_GT(heapSettled, 0u);
         }
     }
+    // Each thread's values (its exception globals, its thread-local count)
+    // are freed when it ends, and the module's own at its end: the heap
+    // holds to the byte what it held (a leak would be about 100 bytes for
+    // each of the 2 threads of each cycle).
+    EXPECT_EQ(HeapInUse(), heapSettled);
     soak::ProcessUsage last;
     ASSERT_TRUE(soak::MeasureProcess(&last));
     EXPECT_EQ(last.nextTlsSlot, settled.nextTlsSlot);
