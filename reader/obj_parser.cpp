@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "files/regular_file.h"
+#include "files/whole_file.h"
 #include "reader/face_corners.h"
 #include "reader/file_paths.h"
 #include "reader/mtl_parser.h"
@@ -78,16 +80,6 @@ bool ReadStatement(OBJParse& p, Text& line) {
     return true;  // "o", groups, comments and every other statement
 }
 
-// The size of the stream in bytes, 0 when it cannot be told; -1 when the
-// stream could not be set back to where it was.
-int64_t StreamSize(std::FILE* stream) {
-    const long here = std::ftell(stream);
-    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(stream);
-    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
-    return size > 0 ? size : 0;
-}
-
 // The default material and the one mesh, in a fresh scene; null when memory
 // runs out.
 Mesh* PrepareOBJScene(Scene& scene) {
@@ -156,7 +148,7 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
 }
 
 bool ParseOBJFile(OBJParseContext& context) {
-    std::FILE* stream = OpenTextFile(context.path);
+    std::FILE* stream = OpenRegularFile(context.path, FileMode::text);
     if (stream == nullptr) return false;
     const bool parsed = ParseOBJStream(context, stream);
     std::fclose(stream);
