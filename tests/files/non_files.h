@@ -14,9 +14,16 @@
 #include <thread>
 #include <vector>
 
-// The names, relative to `folder` unless absolute; makes the folder "mats"
-// in `folder`, and natively the FIFO "fifo.mtl".
+// The names, relative to a folder unless absolute.
+std::vector<std::string> NonFileNames();
+// Makes in `folder` what the relative names stand for that is not there by
+// itself: the folder "mats" and natively the FIFO "fifo.mtl".
+void MakeNonFiles(const std::filesystem::path& folder);
+// Both: the names, once made in `folder`.
 std::vector<std::string> NonFiles(const std::filesystem::path& folder);
+
+// A test's name for one of them, as parameterised tests take it.
+std::string NonFileCaseName(const ::testing::TestParamInfo<std::string>& info);
 
 // The full path of one of those names.
 std::u16string NonFilePath(const std::filesystem::path& folder, const std::string& name);
