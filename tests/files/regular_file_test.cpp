@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/files/non_files.h"
+#include "tests/files/served_pipe.h"
 #include "tests/files/temp_folder.h"
 
 namespace {
@@ -30,6 +31,25 @@ TEST(RegularFile, NoDevicePipeOrFolderOpens) {
         }
     }
 }
+
+#ifdef _WIN32
+// Refused by its name, a pipe is never connected to: the test's own pipe
+// sees no client, where opening it, as the control does, connects one.
+TEST(RegularFile, APipeIsRefusedWithoutConnectingToIt) {
+    const ServedPipe pipe;
+    ASSERT_TRUE(pipe.Serving());
+    for (const FileMode mode : {FileMode::text, FileMode::binary}) {
+        EXPECT_EQ(OpenRegularFile(reinterpret_cast<const char16_t*>(pipe.name().c_str()), mode), nullptr);
+    }
+    EXPECT_FALSE(pipe.Connected());
+
+    const ServedPipe control;
+    const HANDLE client = CreateFileW(control.name().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(control.Connected());
+    CloseHandle(client);
+}
+#endif
 
 // Names that only begin like a device's, and names outside ASCII, are
 // files like any other.

@@ -2,7 +2,8 @@
 // runtime through the bridge: the runtime's opener answers at once that the
 // map cannot be opened, and the picture is the one the material's colour
 // gives without a map. Each name is a test of its own, under a time bound
-// of its own, as an opener that waits would hang.
+// of its own, as an opener that waits would hang; under Wine a pipe that the
+// test serves shows whether the opener connected before it refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "render/renderer.h"
 #include "scene/descriptor_writer.h"
 #include "tests/files/non_files.h"
+#include "tests/files/served_pipe.h"
 #include "tests/reader/test_files.h"
 #include "tests/render/bridge_fixture.h"
 
@@ -39,7 +41,7 @@ void HOSTCALL KeepMessage(const char16_t* text, void* context) {
     static_cast<std::vector<std::u16string>*>(context)->push_back(text);
 }
 
-class MapNames : public BridgeFixture, public ::testing::WithParamInterface<std::string> {
+class MapDrawing : public BridgeFixture {
 protected:
     void SetUp() override {
         BridgeFixture::SetUp();
@@ -88,6 +90,8 @@ protected:
     TempFolder folder_;
 };
 
+class MapNames : public MapDrawing, public ::testing::WithParamInterface<std::string> {};
+
 TEST_P(MapNames, AreReportedMissingAndTheMaterialKeepsItsColour) {
     const std::string& name = GetParam();
     std::vector<std::u16string> plainMessages, messages;
@@ -104,6 +108,21 @@ TEST_P(MapNames, AreReportedMissingAndTheMaterialKeepsItsColour) {
     const std::size_t middle = (std::size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
     EXPECT_EQ(plain[middle + 3], 255) << "nothing drawn in the middle";
 }
+
+#ifdef _WIN32
+// The runtime's opener refuses a pipe by its name, before it connects to
+// whatever serves it.
+TEST_F(MapDrawing, APipeIsNeverConnectedTo) {
+    const ServedPipe pipe;
+    ASSERT_TRUE(pipe.Serving());
+    const std::string name(pipe.name().begin(), pipe.name().end());
+    std::vector<std::u16string> messages;
+    Draw("newmtl red\nKd 1 0 0\nmap_Kd " + name + "\n", messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"could not be opened"), std::u16string::npos);
+    EXPECT_FALSE(pipe.Connected());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(NonFiles, MapNames, ::testing::ValuesIn(NonFileNames()), NonFileCaseName);
 
