@@ -44,6 +44,7 @@ TEST(RegularFile, APipeIsRefusedWithoutConnectingToIt) {
     EXPECT_FALSE(pipe.Connected());
 
     const ServedPipe control;
+    ASSERT_TRUE(control.Serving());
     const HANDLE client = CreateFileW(control.name().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(control.Connected());

@@ -2,10 +2,20 @@
 
 #ifdef _WIN32
 
-ServedPipe::ServedPipe()
-    : name_(L"\\\\.\\pipe\\objfmt-served-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(GetTickCount())) {
-    pipe_ = CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0, nullptr);
+namespace {
+
+// Pipes of one name are instances of one pipe: each gets a name of its own.
+std::wstring UniqueName() {
+    static LONG serial = 0;
+    return L"\\\\.\\pipe\\objfmt-served-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(InterlockedIncrement(&serial));
+}
+
+}  // namespace
+
+ServedPipe::ServedPipe() : name_(UniqueName()) {
+    pipe_ = CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0, nullptr);
 }
 
 ServedPipe::~ServedPipe() {
