@@ -1,6 +1,6 @@
-// The runtime driven as the plug-in drives it (tests/runtime's driver), for
-// timing: the benchmark's camera set through property 10 and each frame
-// drawn band by band into one image.
+// The runtime driven as the plug-in drives it (tests/platform/runtime's
+// driver), for timing: the benchmark's camera set through property 10 and
+// each frame drawn band by band into one image.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "bench/bench_meshes.h"
 #include "protocol/runtime_instance.h"
-#include "tests/runtime/runtime_driver.h"
+#include "tests/platform/runtime/runtime_driver.h"
 
 class DrivenRuntime {
 public:

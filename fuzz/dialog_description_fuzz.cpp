@@ -6,8 +6,8 @@
 #include <span>
 
 #include "platform/support/description/dialog_builder.h"
-#include "tests/dialog_description/template_reader.h"
-#include "tests/dialog_description/test_metrics.h"
+#include "tests/platform/support/description/template_reader.h"
+#include "tests/platform/support/description/test_metrics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace dialog_description;

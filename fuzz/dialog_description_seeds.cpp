@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialog_description/descriptions.h"
+#include "tests/platform/support/description/descriptions.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scene.h"
-#include "tests/scenes/scene_compare.h"
+#include "tests/common/scene_compare.h"
 
 namespace {
 

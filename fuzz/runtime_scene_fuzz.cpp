@@ -21,7 +21,7 @@
 
 #include "protocol/runtime_records.h"
 #include "protocol/scene_records.h"
-#include "tests/runtime/runtime_driver.h"
+#include "tests/platform/runtime/runtime_driver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/host/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-#include "tests/scenes/test_scenes.h"
+#include "tests/common/test_scenes.h"
 
 namespace {
 

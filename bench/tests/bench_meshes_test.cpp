@@ -1,6 +1,6 @@
 #include "bench/bench_meshes.h"
 #include "bench/tests/view_projection.h"
-#include "tests/support/failing_alloc.h"
+#include "tests/common/failing_alloc.h"
 
 #include <gtest/gtest.h>
 

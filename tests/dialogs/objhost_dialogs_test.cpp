@@ -8,8 +8,8 @@
 
 #include "platform/host/module_path.h"
 #include "tests/dialogs/dialog_driver.h"
-#include "tests/platform/objhost_runner.h"
-#include "tests/platform/scratch_files.h"
+#include "tests/platform/host/objhost_runner.h"
+#include "tests/platform/host/scratch_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/host/host_session.h"
 #include "platform/host/module_path.h"
 #include "tests/dialogs/dialog_driver.h"
-#include "tests/platform/scratch_files.h"
+#include "tests/platform/host/scratch_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "protocol/calling_convention.h"
-#include "tests/support/failing_alloc.h"
+#include "tests/common/failing_alloc.h"
 
 extern "C" {
 

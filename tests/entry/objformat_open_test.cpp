@@ -19,8 +19,8 @@
 #include "platform/host/module_path.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
-#include "tests/support/corpus.h"
-#include "tests/support/obj_statements.h"
+#include "tests/common/corpus.h"
+#include "tests/common/obj_statements.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/host/handles.h"
 #include "tests/entry/probe_plugin.h"
-#include "tests/support/field_table.h"
+#include "tests/common/field_table.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "reader/worker_pool.h"
 #include "tests/reader/random_obj.h"
 #include "tests/reader/test_files.h"
-#include "tests/scenes/scene_compare.h"
-#include "tests/support/corpus.h"
-#include "tests/support/failing_alloc.h"
+#include "tests/common/scene_compare.h"
+#include "tests/common/corpus.h"
+#include "tests/common/failing_alloc.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/reader/test_files.h"
-#include "tests/support/corpus.h"
-#include "tests/support/obj_statements.h"
+#include "tests/common/corpus.h"
+#include "tests/common/obj_statements.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include "reader/obj_reader.h"
 #include "tests/reader/random_obj.h"
 #include "tests/reader/test_files.h"
-#include "tests/scenes/scene_compare.h"
-#include "tests/support/corpus.h"
+#include "tests/common/scene_compare.h"
+#include "tests/common/corpus.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "reader/obj_reader.h"
 #include "tests/reader/test_files.h"
-#include "tests/support/failing_alloc.h"
+#include "tests/common/failing_alloc.h"
 
 namespace {
 

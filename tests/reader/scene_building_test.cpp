@@ -7,8 +7,8 @@
 
 #include "scene/scene_lists.h"
 #include "tests/reader/test_files.h"
-#include "tests/support/failing_alloc.h"
-#include "tests/support/field_table.h"
+#include "tests/common/failing_alloc.h"
+#include "tests/common/field_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "files/regular_file.h"
 #include "tests/reader/test_files.h"
 #include "tests/reader/text_model.h"
-#include "tests/support/corpus.h"
+#include "tests/common/corpus.h"
 
 namespace fs = std::filesystem;
 

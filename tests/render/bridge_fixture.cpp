@@ -8,7 +8,7 @@
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 #include "tests/render/narrow_text.h"
-#include "tests/scenes/test_scenes.h"
+#include "tests/common/test_scenes.h"
 
 namespace {
 

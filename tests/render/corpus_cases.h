@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/corpus.h"
+#include "tests/common/corpus.h"
 
 std::vector<std::filesystem::path> CorpusObjCases();
 std::string CorpusCaseName(const ::testing::TestParamInfo<std::filesystem::path>& info);

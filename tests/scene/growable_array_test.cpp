@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "scene/growable_array.h"
-#include "tests/support/failing_alloc.h"
+#include "tests/common/failing_alloc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "scene/scene.h"
 #include "scene/scene_lists.h"
 #include "tests/scene/heap_in_use.h"
-#include "tests/support/field_table.h"
+#include "tests/common/field_table.h"
 
 namespace {
 

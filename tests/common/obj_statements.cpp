@@ -1,0 +1,43 @@
+#include "tests/common/obj_statements.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+std::ostream& operator<<(std::ostream& out, const ObjStatements& c) {
+    return out << c.positions << " v, " << c.uvs << " vt, " << c.normals << " vn, " << c.faces << " f, " << c.corners
+               << " corners";
+}
+
+ObjStatements CountObjStatements(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ObjStatements counts;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        EXPECT_LT(line.size(), 32767u) << path;
+        line = line.substr(0, line.find('\0'));
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "v") ++counts.positions;
+        if (keyword == "vt") ++counts.uvs;
+        if (keyword == "vn") ++counts.normals;
+        if (keyword == "usemtl") {
+            std::string name;
+            words >> name;
+            counts.usedMaterials.insert(name);
+        }
+        if (keyword == "f") {
+            ++counts.faces;
+            for (std::string corner; words >> corner && corner[0] != '#';) ++counts.corners;
+        }
+        start = end + 1;
+    }
+    return counts;
+}

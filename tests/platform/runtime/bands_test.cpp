@@ -1,0 +1,198 @@
+// An image is the same whichever way it is asked for: in bands of any
+// height, on any number of threads, from a fresh instance or one that drew
+// the previous band; and drawing never touches memory outside the target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "protocol/runtime_records.h"
+#include "tests/platform/runtime/runtime_session.h"
+#include "tests/platform/runtime/scene_builder.h"
+
+namespace runtime_test {
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 1100;
+
+// A smooth sphere, a hard-edged box with a map and a floor that reaches
+// behind the camera: smoothing, maps, clipping and triangles on every tile
+// edge.
+struct BandScene {
+    SceneBuilder b;
+    FileWorld files;
+
+    BandScene() {
+        b.AddMaterial({0.8, 0.3, 0.2});
+        Material& boxMaterial = b.AddMaterial({1, 1, 1}, false, "checker.bmp");
+        boxMaterial.specular = {0.5, 0.5, 0.5};
+        b.AddMaterial({0.3, 0.6, 0.9});
+
+        std::vector<Vec3> sphere;
+        constexpr int kRings = 24, kSegments = 48;
+        for (int r = 0; r <= kRings; ++r)
+            for (int s = 0; s < kSegments; ++s) {
+                const double theta = std::numbers::pi * r / kRings, phi = 2 * std::numbers::pi * s / kSegments;
+                sphere.push_back({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi) + 1, std::cos(theta)});
+            }
+        Mesh& ball = b.AddMesh(sphere);
+        for (int r = 0; r < kRings; ++r)
+            for (int s = 0; s < kSegments; ++s) {
+                const int32_t a = r * kSegments + s, c = r * kSegments + (s + 1) % kSegments;
+                b.AddFace(ball, {{a}, {a + kSegments}, {c + kSegments}, {c}}, 0);
+            }
+
+        Mesh& box = b.AddMesh({{-2.5, -1, -1}, {-1.5, -1, -1}, {-1.5, -1, 0}, {-2.5, -1, 0},
+                               {-2.5, 0, -1}, {-1.5, 0, -1}, {-1.5, 0, 0}, {-2.5, 0, 0}},
+                              {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+        const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+        for (const auto& f : sides) b.AddFace(box, {{f[0], 0}, {f[1], 1}, {f[2], 2}, {f[3], 3}}, 1);
+
+        Mesh& floor = b.AddMesh({{-40, -60, -1}, {40, -60, -1}, {0, 60, -1}});
+        b.AddFace(floor, {{0}, {1}, {2}}, 2);
+
+        std::vector<uint8_t> bmp = CheckerBmp();
+        files.files[std::u16string(kDocumentFolder) + u"checker.bmp"] = bmp;
+    }
+
+    // An 8 x 8 checker of two colours as a 24-bit BMP.
+    static std::vector<uint8_t> CheckerBmp() {
+        constexpr int kSide = 8, kRow = kSide * 3, kPixels = kRow * kSide;
+        std::vector<uint8_t> f(54 + kPixels, 0);
+        auto put32 = [&](int at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, static_cast<uint32_t>(f.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, kSide);
+        put32(22, kSide);
+        f[26] = 1;
+        f[28] = 24;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                uint8_t* p = &f[54 + y * kRow + x * 3];
+                const bool dark = (x + y) % 2 != 0;
+                p[0] = dark ? 40 : 230;
+                p[1] = dark ? 120 : 200;
+                p[2] = dark ? 30 : 250;
+            }
+        return f;
+    }
+
+    // The sphere's side as the framing camera shows it, moved in so that
+    // the floor crosses the near plane.
+    Session Open(int threads) {
+        Session s(&b.scene(), kWidth, kHeight, threads, &files);
+        EXPECT_TRUE(s.loaded());
+        s.LookAlongY(6, 0.05, 200);
+        return s;
+    }
+};
+
+TEST(Bands, AnyBandHeightGivesTheImageDrawnAtOnce) {
+    BandScene scene;
+    const Picture whole = scene.Open(0).Render(kHeight);
+    int drawn = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) drawn += whole.Drawn(x, y);
+    ASSERT_GT(drawn, kWidth * kHeight / 4);
+    EXPECT_TRUE(scene.files.messages.empty());
+    for (int rows : {1, 7, 1024}) {
+        SCOPED_TRACE(rows);
+        EXPECT_EQ(scene.Open(0).Render(rows).bgra, whole.bgra);
+    }
+}
+
+TEST(Bands, EachBandFromAFreshInstanceMatchesTheWholeImage) {
+    BandScene scene;
+    const Picture whole = scene.Open(0).Render(kHeight);
+    constexpr int kRows = 300;
+    for (int top = 0; top < kHeight; top += kRows) {
+        SCOPED_TRACE(top);
+        Session s = scene.Open(0);
+        const int rows = std::min(kRows, kHeight - top);
+        std::vector<uint8_t> band(static_cast<std::size_t>(rows) * kWidth * 4, 0xCD);
+        s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, 0, top, kWidth, rows);
+        const RenderTarget target{kWidth, rows, kWidth * 4, band.data()};
+        s.instance().RenderToMemory(&target);
+        EXPECT_EQ(0, std::memcmp(band.data(), whole.At(0, top), band.size()));
+    }
+}
+
+// Bands that start at another column group the pixels of each row
+// differently (four at a time where they can be); every pixel stays as the
+// whole image has it.
+TEST(Bands, BandsStartingAtAnyColumnMatchTheWholeImage) {
+    BandScene scene;
+    const Picture whole = scene.Open(0).Render(kHeight);
+    constexpr int kTop = 400, kRows = 200;
+    for (int left : {1, 2, 3, 37}) {
+        SCOPED_TRACE(left);
+        Session s = scene.Open(0);
+        const int columns = kWidth - left;
+        std::vector<uint8_t> band(static_cast<std::size_t>(kRows) * columns * 4);
+        s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, left, kTop, columns, kRows);
+        const RenderTarget target{columns, kRows, columns * 4, band.data()};
+        s.instance().RenderToMemory(&target);
+        for (int y = 0; y < kRows; ++y)
+            ASSERT_EQ(0, std::memcmp(&band[static_cast<std::size_t>(y) * columns * 4], whole.At(left, kTop + y),
+                                     static_cast<std::size_t>(columns) * 4))
+                << "row " << kTop + y;
+    }
+}
+
+TEST(Bands, ThreadCountsGiveTheSamePicture) {
+    BandScene scene;
+    const Picture inline_ = scene.Open(0).Render(256);
+    for (int threads : {1, 2, 5, 16}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(scene.Open(threads).Render(256).bgra, inline_.bgra);
+    }
+}
+
+// A target with guard bytes on every side, narrower or shorter than the
+// band: only its own pixels change.
+TEST(Bands, DrawingStaysInsideTheTarget) {
+    struct Case {
+        const char* name;
+        int columns, rows, padding;  // padding: bytes after each row
+    };
+    const Case cases[] = {
+        {"exact", kWidth, 100, 0},
+        {"padded rows", kWidth, 100, 12},
+        {"narrower than the band", kWidth - 7, 100, 4},
+        {"shorter than the band", kWidth, 40, 0},
+        {"stride shorter than the columns", kWidth, 100, -40},
+    };
+    BandScene scene;
+    const Picture whole = scene.Open(0).Render(kHeight);
+    constexpr int kTop = 500, kBandRows = 100;
+    constexpr uint8_t kGuard = 0xA5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s = scene.Open(3);
+        const int stride = c.columns * 4 + c.padding;
+        const int written = std::min(c.columns, stride / 4);
+        constexpr int kBefore = 256;
+        std::vector<uint8_t> memory(kBefore + static_cast<std::size_t>(stride) * c.rows + 256, kGuard);
+        s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, 0, kTop, kWidth, kBandRows);
+        const RenderTarget target{c.columns, c.rows, stride, memory.data() + kBefore};
+        s.instance().RenderToMemory(&target);
+        for (std::size_t i = 0; i < memory.size(); ++i) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) - kBefore;
+            const bool inside = at >= 0 && at < static_cast<std::ptrdiff_t>(stride) * c.rows && at % stride < written * 4;
+            if (!inside) {
+                ASSERT_EQ(memory[i], kGuard) << "byte " << at;
+            } else {
+                const int row = static_cast<int>(at / stride), column = static_cast<int>(at % stride) / 4;
+                ASSERT_EQ(memory[i], whole.At(column, kTop + row)[at % 4]) << "row " << row << " column " << column;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace runtime_test

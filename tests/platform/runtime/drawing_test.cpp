@@ -1,0 +1,290 @@
+// What a picture must show for small scenes: which pixels a triangle covers
+// and in what colour, which faces are culled, which surface is in front and
+// what the camera's near and far distances keep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "protocol/runtime_records.h"
+#include "tests/platform/runtime/runtime_session.h"
+#include "tests/platform/runtime/scene_builder.h"
+
+namespace runtime_test {
+namespace {
+
+constexpr int kSide = 64;
+constexpr double kDistance = 10;
+
+// Where LookAlongY(kDistance) puts a point of the plane y = 0.
+struct PixelPoint {
+    double x, y;
+};
+PixelPoint OnScreen(double x, double z) { return {kSide / 2 + kSide * x / kDistance, kSide / 2 - kSide * z / kDistance}; }
+
+// How far inside the triangle (in pixels) a pixel's centre lies; below 0
+// outside.
+double Inside(const std::array<PixelPoint, 3>& t, int px, int py) {
+    const double x = px + 0.5, y = py + 0.5;
+    double least = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        const PixelPoint a = t[k], b = t[(k + 1) % 3];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        // Corners run clockwise on the screen (y down) for a front face.
+        const double side = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / length;
+        least = std::min(least, -side);
+    }
+    return least;
+}
+
+// A triangle of the plane y = 0, counter-clockwise seen from -Y.
+struct Triangle {
+    Vec3 corner[3];
+};
+constexpr Triangle kFacingCamera{{{-2, 0, -1.5}, {2, 0, -1.5}, {0, 0, 2}}};
+
+Mesh& AddTriangle(SceneBuilder& b, const Triangle& t, int32_t material, bool reversed = false) {
+    Mesh& mesh = b.AddMesh({t.corner[0], t.corner[1], t.corner[2]});
+    if (reversed)
+        b.AddFace(mesh, {{0}, {2}, {1}}, material);
+    else
+        b.AddFace(mesh, {{0}, {1}, {2}}, material);
+    return mesh;
+}
+
+TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
+    SceneBuilder b;
+    b.AddMaterial({1, 0, 0});
+    AddTriangle(b, kFacingCamera, 0);
+    const std::array<PixelPoint, 3> onScreen = {OnScreen(-2, -1.5), OnScreen(2, -1.5), OnScreen(0, 2)};
+
+    struct Case {
+        const char* name;
+        bool lit;
+        int lowestRed, highestRed;
+    };
+    for (const Case& c : {Case{"unlit", false, 255, 255}, Case{"lit", true, 90, 255}}) {
+        SCOPED_TRACE(c.name);
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        s.LookAlongY(kDistance);
+        if (!c.lit) s.Unlit();
+        const Picture p = s.Render(kSide);
+        int covered = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const double inside = Inside(onScreen, x, y);
+                const uint8_t* px = p.At(x, y);
+                if (inside > 0.1) {
+                    ++covered;
+                    ASSERT_EQ(px[3], 255) << x << "," << y;
+                    EXPECT_EQ(px[0], 0) << "blue at " << x << "," << y;
+                    EXPECT_EQ(px[1], 0) << "green at " << x << "," << y;
+                    EXPECT_GE(px[2], c.lowestRed) << x << "," << y;
+                    EXPECT_LE(px[2], c.highestRed) << x << "," << y;
+                } else if (inside < -0.1) {
+                    ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0) << "background at " << x << "," << y;
+                }
+            }
+        // Half of 25.6 by 22.4 pixels.
+        EXPECT_NEAR(covered, 287, 25);
+    }
+}
+
+TEST(Drawing, FacesSeenFromBehindAreDrawnOnlyWhenTwoSided) {
+    struct Case {
+        const char* name;
+        bool twoSided, reversed, drawn;
+    };
+    const Case cases[] = {
+        {"front, one-sided", false, false, true},
+        {"back, one-sided", false, true, false},
+        {"back, two-sided", true, true, true},
+        {"front, two-sided", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder b;
+        b.AddMaterial({0.2, 0.9, 0.3}, c.twoSided);
+        AddTriangle(b, kFacingCamera, 0, c.reversed);
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        s.LookAlongY(kDistance);
+        const Picture p = s.Render(kSide);
+        const PixelPoint centre = OnScreen(0, 0);
+        EXPECT_EQ(p.Drawn(static_cast<int>(centre.x), static_cast<int>(centre.y)), c.drawn);
+        if (c.drawn) {
+            // Lit from the front whichever way the face winds.
+            EXPECT_GT(p.At(static_cast<int>(centre.x), static_cast<int>(centre.y))[1], 100);
+        }
+    }
+}
+
+// Two quads of the same size, one nearer the camera, in either order of
+// the scene's meshes: the nearer one shows where they overlap.
+TEST(Drawing, NearerQuadHidesTheFartherOneInEitherOrder) {
+    auto quad = [](double y, double shift) {
+        return std::vector<Vec3>{{-1 + shift, y, -1}, {1 + shift, y, -1}, {1 + shift, y, 1}, {-1 + shift, y, 1}};
+    };
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near first" : "far first");
+        SceneBuilder b;
+        b.AddMaterial({0, 1, 0});  // near: green
+        b.AddMaterial({1, 0, 0});  // far: red
+        auto addNear = [&] { b.AddQuad(b.AddMesh(quad(-1, -0.5)), 0, 0); };
+        auto addFar = [&] { b.AddQuad(b.AddMesh(quad(1, 0.5)), 0, 1); };
+        if (nearFirst) {
+            addNear();
+            addFar();
+        } else {
+            addFar();
+            addNear();
+        }
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        s.LookAlongY(kDistance);
+        s.Unlit();
+        const Picture p = s.Render(kSide);
+        const uint8_t* overlap = p.At(kSide / 2, kSide / 2);
+        EXPECT_EQ(overlap[1], 255);
+        EXPECT_EQ(overlap[2], 0);
+        // Far quad alone at its right edge (x = 1.4 in the scene, scaled by depth).
+        const uint8_t* farOnly = p.At(kSide / 2 + static_cast<int>(kSide * 1.3 / 11), kSide / 2);
+        EXPECT_EQ(farOnly[2], 255);
+        EXPECT_EQ(farOnly[1], 0);
+    }
+}
+
+TEST(Drawing, NearAndFarDistancesKeepWhatLiesBetween) {
+    struct Case {
+        const char* name;
+        double nearDistance, farDistance;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"between", 1, 100, true},
+        {"beyond far", 1, 9, false},
+        {"before near", 11, 100, false},
+        {"far unusable", 1, -1, true},
+        {"near unusable", -5, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder b;
+        b.AddMaterial({1, 1, 1});
+        AddTriangle(b, kFacingCamera, 0);
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        s.LookAlongY(kDistance, c.nearDistance, c.farDistance);
+        EXPECT_EQ(s.Render(kSide).Drawn(kSide / 2, kSide / 2), c.drawn);
+    }
+}
+
+// A triangle reaching behind the camera is clipped at the near plane: what
+// lies in front is drawn, the picture stays whole.
+TEST(Drawing, TriangleThroughTheCameraPlaneIsClipped) {
+    SceneBuilder b;
+    b.AddMaterial({1, 1, 1});
+    Mesh& floor = b.AddMesh({{-50, -100, -1}, {50, -100, -1}, {0, 100, -1}});
+    b.AddFace(floor, {{0}, {1}, {2}}, 0);
+    Session s(&b.scene(), kSide, kSide);
+    ASSERT_TRUE(s.loaded());
+    s.LookAlongY(kDistance);
+    const Picture p = s.Render(kSide);
+    // The floor below the horizon, nothing above it.
+    EXPECT_TRUE(p.Drawn(kSide / 2, kSide - 1));
+    EXPECT_TRUE(p.Drawn(kSide / 2, kSide / 2 + 2));
+    EXPECT_FALSE(p.Drawn(kSide / 2, kSide / 2 - 2));
+    EXPECT_FALSE(p.Drawn(kSide / 2, 0));
+}
+
+TEST(Drawing, WithoutAnySceneThePictureIsTransparent) {
+    SceneBuilder b;
+    Session s(&b.scene(), 40, 30);
+    ASSERT_TRUE(s.loaded());
+    const Picture p = s.Render(30);
+    for (uint8_t byte : p.bgra) ASSERT_EQ(byte, 0);
+}
+
+}  // namespace
+}  // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// Without normals in the file, faces that meet at less than about 60
+// degrees are smoothed across and sharper edges stay: a cube's faces are
+// each of one shade, a sphere's shade changes gently from pixel to pixel.
+TEST(Drawing, ComputedNormalsKeepACubeFlatAndASphereSmooth) {
+    constexpr int kPicture = 96;
+    SceneBuilder cubeScene;
+    cubeScene.AddMaterial({0.8, 0.8, 0.8});
+    Mesh& cube = cubeScene.AddMesh({{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},
+                                    {-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}});
+    const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    for (const auto& f : sides) cubeScene.AddFace(cube, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, 0);
+    Session cubeSession(&cubeScene.scene(), kPicture, kPicture);
+    ASSERT_TRUE(cubeSession.loaded());
+    const Picture cubePicture = cubeSession.Render(kPicture);
+    // The framing camera sees the front, the right side and the top; the
+    // material has no highlight, so each face is lit evenly.
+    std::map<uint32_t, int> shades;
+    int drawn = 0;
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x < kPicture; ++x)
+            if (cubePicture.Drawn(x, y)) {
+                const uint8_t* p = cubePicture.At(x, y);
+                ++shades[p[0] | p[1] << 8 | p[2] << 16];
+                ++drawn;
+            }
+    int inThreeShades = 0, counted = 0;
+    std::vector<int> counts;
+    for (const auto& [shade, count] : shades) counts.push_back(count);
+    std::sort(counts.rbegin(), counts.rend());
+    for (int k = 0; k < 3 && k < static_cast<int>(counts.size()); ++k, ++counted) inThreeShades += counts[k];
+    EXPECT_EQ(counted, 3);
+    EXPECT_GT(inThreeShades, drawn * 95 / 100) << "three faces, three shades";
+
+    // A sphere of 48 x 24 quads, each pole one shared vertex.
+    SceneBuilder sphereScene;
+    sphereScene.AddMaterial({0.8, 0.8, 0.8});
+    constexpr int kRings = 24, kSegments = 48;
+    constexpr double kPi = 3.14159265358979;
+    std::vector<Vec3> points = {{0, 0, 1}, {0, 0, -1}};
+    for (int r = 1; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            const double theta = kPi * r / kRings, phi = 2 * kPi * s / kSegments;
+            points.push_back({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+        }
+    Mesh& ball = sphereScene.AddMesh(points);
+    auto at = [](int ring, int segment) { return 2 + (ring - 1) * kSegments + segment % kSegments; };
+    for (int s = 0; s < kSegments; ++s) {
+        sphereScene.AddFace(ball, {{0}, {at(1, s)}, {at(1, s + 1)}}, 0);
+        sphereScene.AddFace(ball, {{1}, {at(kRings - 1, s + 1)}, {at(kRings - 1, s)}}, 0);
+        for (int r = 1; r + 1 < kRings; ++r)
+            sphereScene.AddFace(ball, {{at(r, s)}, {at(r + 1, s)}, {at(r + 1, s + 1)}, {at(r, s + 1)}}, 0);
+    }
+    Session sphereSession(&sphereScene.scene(), kPicture, kPicture);
+    ASSERT_TRUE(sphereSession.loaded());
+    const Picture sphere = sphereSession.Render(kPicture);
+    // Away from the outline, where the normal turns slowly from pixel to
+    // pixel; a faceted sphere would jump by some 20 levels at its edges.
+    int left = kPicture, right = 0;
+    for (int x = 0; x < kPicture; ++x)
+        if (sphere.Drawn(x, kPicture / 2)) left = std::min(left, x), right = std::max(right, x);
+    const double radius = (right - left) / 2.0, centre = (right + left) / 2.0;
+    ASSERT_GT(radius, 10);
+    int steepest = 0;
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x + 1 < kPicture; ++x)
+            if (std::hypot(x - centre, y - kPicture / 2.0) < 0.6 * radius)
+                steepest = std::max(steepest, std::abs(sphere.At(x, y)[1] - sphere.At(x + 1, y)[1]));
+    EXPECT_LE(steepest, 8) << "no facets";
+}
+
+}  // namespace
+}  // namespace runtime_test

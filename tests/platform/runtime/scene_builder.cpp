@@ -1,0 +1,83 @@
+#include "tests/platform/runtime/scene_builder.h"
+
+#include <cstring>
+
+namespace runtime_test {
+
+SceneBuilder::SceneBuilder() {
+    scene_.globalAmbient = {0.1, 0.1, 0.1};
+    scene_.globalUnit = 1;
+    scene_.globalFps = 30;
+}
+
+Mesh& SceneBuilder::AddMesh(std::vector<Vec3> positions, std::vector<Vec2> uvs, std::vector<Vec3> normals) {
+    Mesh& m = meshes_.emplace_back();
+    std::memset(&m, 0, sizeof m);
+    for (int i = 0; i < 16; ++i) m.matrix[i] = i % 5 == 0 ? 1 : 0;
+    auto& p = vec3s_.emplace_back(std::move(positions));
+    m.vertexCount = static_cast<int32_t>(p.size());
+    m.vertices = p.empty() ? nullptr : p.data();
+    auto& t = vec2s_.emplace_back(std::move(uvs));
+    m.uvCount = static_cast<int32_t>(t.size());
+    m.uvs = t.empty() ? nullptr : t.data();
+    auto& n = vec3s_.emplace_back(std::move(normals));
+    m.normalCount = static_cast<int32_t>(n.size());
+    m.normals = n.empty() ? nullptr : n.data();
+    m.noNormals = n.empty();
+    faces_.emplace_back();
+
+    Mesh** link = &scene_.meshes;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &m;
+    return m;
+}
+
+Face& SceneBuilder::AddFace(Mesh& mesh, std::initializer_list<Corner> corners, int32_t material) {
+    std::vector<Face>* list = nullptr;
+    for (std::size_t i = 0; i < meshes_.size(); ++i)
+        if (&meshes_[i] == &mesh) list = &faces_[i];
+    auto array = [&](auto pick) -> int32_t* {
+        auto& out = indices_.emplace_back();
+        for (const Corner& c : corners) {
+            if (pick(c) < 0) return nullptr;
+            out.push_back(pick(c));
+        }
+        return out.data();
+    };
+    Face face{};
+    face.cornerCount = static_cast<int32_t>(corners.size());
+    face.vertexIndices = array([](const Corner& c) { return c.vertex; });
+    face.uvIndices = array([](const Corner& c) { return c.uv; });
+    face.normalIndices = array([](const Corner& c) { return c.normal; });
+    face.faceKind = 87;
+    face.faceMode = 1;
+    face.materialIndex = material;
+    list->push_back(face);
+    mesh.faces = list->data();
+    mesh.faceCount = static_cast<int32_t>(list->size());
+    return list->back();
+}
+
+Face& SceneBuilder::AddQuad(Mesh& mesh, int32_t first, int32_t material) {
+    const bool uvs = mesh.uvCount >= first + 4;
+    auto corner = [&](int32_t k) { return Corner{first + k, uvs ? first + k : -1}; };
+    return AddFace(mesh, {corner(0), corner(1), corner(2), corner(3)}, material);
+}
+
+Material& SceneBuilder::AddMaterial(Rgb diffuse, bool twoSided, const std::string& diffuseMap) {
+    Material& m = materials_.emplace_back();
+    std::memset(&m, 0, sizeof m);
+    m.diffuse = diffuse;
+    m.ambient = {0, 0, 0};
+    m.specular = {0, 0, 0};
+    m.shininess2 = 0.3;
+    m.twoSided = twoSided ? 1 : 0;
+    for (TextureMap& map : m.maps) map.uScale = map.vScale = 1;
+    std::strncpy(m.maps[kMapDiffuse].fileName, diffuseMap.c_str(), kMapFileNameSize - 1);
+    Material** link = &scene_.materials;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &m;
+    return m;
+}
+
+}  // namespace runtime_test
