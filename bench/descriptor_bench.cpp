@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "reader/obj_reader.h"
 #include "scene/alloc_block.h"
 #include "scene/descriptor_reader.h"

@@ -12,7 +12,7 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "scene/alloc_block.h"
 #include "scene/descriptor_reader.h"
 

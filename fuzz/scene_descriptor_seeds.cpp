@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 #include "tests/common/test_scenes.h"

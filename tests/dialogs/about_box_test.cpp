@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "tests/dialogs/dialog_driver.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "protocol/support_library.h"
 #include "tests/dialogs/dialog_driver.h"
 

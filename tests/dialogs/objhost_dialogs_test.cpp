@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/platform/host/objhost_runner.h"
 #include "tests/platform/host/scratch_files.h"

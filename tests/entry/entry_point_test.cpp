@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "tests/entry/probe_plugin.h"
 
 namespace {

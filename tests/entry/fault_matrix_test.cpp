@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
-#include "platform/host/host_session.h"
+#include "platform/host/session/host_session.h"
+#include "platform/host/stores/handles.h"
 #include "protocol/four_char_code.h"
 #include "protocol/status.h"
 #include "tests/render/recording_runtime.h"

@@ -14,9 +14,9 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
-#include "platform/host/handles.h"
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
+#include "platform/host/stores/handles.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
 #include "tests/common/corpus.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "protocol/four_char_code.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 
 namespace probe {
 

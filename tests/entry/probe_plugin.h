@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "platform/host/host_session.h"
+#include "platform/host/session/host_session.h"
 
 namespace probe {
 

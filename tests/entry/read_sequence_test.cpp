@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/handles.h"
-#include "tests/entry/probe_plugin.h"
+#include "platform/host/stores/handles.h"
 #include "tests/common/field_table.h"
+#include "tests/entry/probe_plugin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "platform/host/soak/process_usage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/script_store.h"
+#include "platform/host/stores/script_store.h"
 #include "protocol/four_char_code.h"
 #include "protocol/status.h"
 #include "tests/entry/probe_plugin.h"

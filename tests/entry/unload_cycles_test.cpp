@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "platform/host/soak/process_usage.h"
 #include "reader/obj_chunks.h"
 #include "tests/reader/test_files.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "platform/host/descriptors/descriptor_host.h"
+#include "platform/host/stores/handles.h"
 #include "protocol/basic_services.h"
-#include "platform/host/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
-#include "tests/render/narrow_text.h"
 #include "tests/common/test_scenes.h"
+#include "tests/render/narrow_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/stores/handles.h"
 #include "protocol/status.h"
-#include "platform/host/handles.h"
 #include "render/renderer.h"
 #include "render/renderer_commands.h"
 #include "render/runtime_loader.h"

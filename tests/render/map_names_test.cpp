@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "render/renderer.h"
 #include "scene/descriptor_writer.h"
 #include "tests/files/non_files.h"

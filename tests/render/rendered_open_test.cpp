@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
 #include "tests/files/non_files.h"

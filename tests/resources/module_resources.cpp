@@ -1,6 +1,6 @@
 #include "tests/resources/module_resources.h"
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 
 std::wstring ShippedModulePath() { return standin::BesideExecutable(L"objformat.dll"); }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "protocol/descriptor_services.h"
 
 namespace standin {

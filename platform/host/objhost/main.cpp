@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_session.h"
-#include "platform/host/host_status.h"
-#include "platform/host/module_path.h"
+#include "platform/host/objhost/host_status.h"
 #include "platform/host/objhost/objhost_options.h"
 #include "platform/host/objhost/progress_bar.h"
 #include "platform/host/objhost/received_descriptor.h"
 #include "platform/host/objhost/recorded_action.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "protocol/play_mode.h"
 #include "protocol/plugin_entry.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/system_message.h"
+#include "platform/host/process/system_message.h"
 
 namespace objhost {
 

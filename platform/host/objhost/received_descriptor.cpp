@@ -6,7 +6,7 @@
 
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
-#include "platform/host/document_file.h"
+#include "platform/host/document/document_file.h"
 #include "protocol/name_text.h"
 
 namespace objhost {

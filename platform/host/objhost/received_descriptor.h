@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/host/host_session.h"
 #include "platform/host/objhost/objhost_options.h"
+#include "platform/host/session/host_session.h"
 
 namespace objhost {
 

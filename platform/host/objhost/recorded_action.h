@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/script_store.h"
+#include "platform/host/stores/script_store.h"
 
 namespace objhost {
 

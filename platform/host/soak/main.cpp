@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/handles.h"
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/process/system_message.h"
+#include "platform/host/session/host_session.h"
 #include "platform/host/soak/process_usage.h"
 #include "platform/host/soak/soak_options.h"
-#include "platform/host/system_message.h"
+#include "platform/host/stores/handles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/host/document.h"
+#include "platform/host/document/document.h"
 #include "tests/platform/host/fixture_plugin.h"
 #include "tests/platform/host/platform_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/handles.h"
-#include "platform/host/host_session.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
+#include "platform/host/stores/handles.h"
 #include "tests/platform/host/fixture_plugin.h"
 #include "tests/platform/host/platform_fixture.h"
 

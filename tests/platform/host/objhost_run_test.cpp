@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "tests/platform/host/fixture_plugin.h"
 #include "tests/platform/host/objhost_runner.h"
 #include "tests/platform/host/platform_fixture.h"

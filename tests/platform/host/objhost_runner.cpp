@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "tests/platform/host/scratch_files.h"
 
 namespace platform_test {

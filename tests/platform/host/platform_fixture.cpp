@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 #include "tests/platform/host/fixture_plugin.h"
 
 namespace platform_test {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/host_session.h"
+#include "platform/host/session/host_session.h"
 #include "tests/platform/host/scratch_files.h"
 
 namespace platform_test {

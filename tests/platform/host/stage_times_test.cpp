@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/stage_times.h"
+#include "platform/host/session/stage_times.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/host/host_session.h"
-#include "platform/host/host_status.h"
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
+#include "platform/host/session/host_session.h"
 #include "platform/support/test_controls.h"
+#include "protocol/status.h"
 #include "protocol/support_library.h"
 #include "tests/platform/host/platform_fixture.h"
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "scene/descriptor_reader.h"
 #include "scene/descriptor_writer.h"
-#include "tests/common/scene_compare.h"
 #include "tests/common/failing_alloc.h"
+#include "tests/common/scene_compare.h"
 
 void ExpectSameScene(const Scene& expected, const Scene& actual) {
     EXPECT_EQ(SceneDifference(expected, actual), "");

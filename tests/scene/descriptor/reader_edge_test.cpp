@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 #include "scene/descriptor_reader.h"
 #include "tests/scene/descriptor/descriptor_fixture.h"
 

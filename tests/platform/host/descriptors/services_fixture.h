@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 
 namespace standin::testing_support {
 

@@ -1,6 +1,6 @@
-#include "platform/host/document_file.h"
+#include "platform/host/document/document_file.h"
 
-#include "platform/host/system_message.h"
+#include "platform/host/process/system_message.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "platform/host/stage_times.h"
+#include "platform/host/session/stage_times.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/host/script_store.h"
+#include "platform/host/stores/script_store.h"
 
 #include <cstring>
 #include <utility>
 
-#include "platform/host/host_status.h"
+#include "protocol/status.h"
 
 namespace standin {
 

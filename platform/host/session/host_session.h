@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/buffer_pool.h"
-#include "platform/host/document.h"
-#include "platform/host/script_store.h"
-#include "platform/host/service_registry.h"
-#include "platform/host/stage_times.h"
+#include "platform/host/document/document.h"
+#include "platform/host/session/stage_times.h"
+#include "platform/host/stores/buffer_pool.h"
+#include "platform/host/stores/script_store.h"
+#include "platform/host/stores/service_registry.h"
 #include "protocol/format_record.h"
 #include "protocol/layer3d_record.h"
 #include "protocol/plugin_entry.h"

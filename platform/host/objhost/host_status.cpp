@@ -1,4 +1,4 @@
-#include "platform/host/host_status.h"
+#include "platform/host/objhost/host_status.h"
 
 #include <array>
 #include <utility>

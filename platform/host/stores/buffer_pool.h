@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/format_record.h"
+#include "protocol/host_handle.h"
 
 namespace standin {
 

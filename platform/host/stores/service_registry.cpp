@@ -1,8 +1,8 @@
-#include "platform/host/service_registry.h"
+#include "platform/host/stores/service_registry.h"
 
 #include <utility>
 
-#include "platform/host/host_status.h"
+#include "protocol/status.h"
 
 namespace standin {
 

@@ -1,14 +1,14 @@
-#include "platform/host/host_session.h"
+#include "platform/host/session/host_session.h"
 
 #include <algorithm>
 #include <chrono>
 #include <iterator>
 
 #include "platform/host/descriptors/descriptor_host.h"
-#include "platform/host/document_file.h"
-#include "platform/host/host_routines.h"
-#include "platform/host/host_status.h"
-#include "platform/host/system_message.h"
+#include "platform/host/document/document_file.h"
+#include "platform/host/process/system_message.h"
+#include "platform/host/session/host_routines.h"
+#include "protocol/status.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "platform/host/module_path.h"
+#include "platform/host/process/module_path.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "platform/host/host_routines.h"
+#include "platform/host/session/host_routines.h"
 
 #include <utility>
 
-#include "platform/host/host_session.h"
-#include "platform/host/host_status.h"
+#include "platform/host/session/host_session.h"
+#include "protocol/status.h"
 
 namespace standin {
 

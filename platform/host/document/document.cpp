@@ -1,4 +1,4 @@
-#include "platform/host/document.h"
+#include "platform/host/document/document.h"
 
 #include <cstdio>
 

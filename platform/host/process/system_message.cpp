@@ -1,4 +1,4 @@
-#include "platform/host/system_message.h"
+#include "platform/host/process/system_message.h"
 
 namespace standin {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 
 namespace standin {
 

@@ -1,8 +1,8 @@
-#include "platform/host/buffer_pool.h"
+#include "platform/host/stores/buffer_pool.h"
 
 #include <new>
 
-#include "platform/host/host_status.h"
+#include "protocol/status.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "platform/host/handles.h"
+#include "platform/host/stores/handles.h"
 
 #include <atomic>
 #include <cstdlib>
