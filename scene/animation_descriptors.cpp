@@ -1,8 +1,10 @@
 #include "scene/animation_descriptors.h"
 
+#include <algorithm>
+
 #include "scene/descriptor_fields.h"
 #include "scene/descriptor_lists.h"
-#include "scene/descriptor_reader.h"
+#include "scene/growable_array.h"
 
 namespace {
 
@@ -115,6 +117,27 @@ int16_t WriteTrackDescriptor(const DescriptorService* descriptorService, const L
     }
     services.descriptors.setList(object, "KAFL"_fcc, keys);
     *trackDescriptor = object;
+    return 1;
+}
+
+int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            AnimTrack* track, DescriptorRef trackDescriptor) {
+    const DescriptorServices services{*descriptorService, *listService};
+    FetchFields(services, trackDescriptor, track, kTrackFields);
+    if (track->keyCount <= 0) return 1;
+    track->keys = AllocZeroedArray<AnimKey>(track->keyCount);
+    if (track->keys == nullptr) return 0;
+    bool failed = false;
+    const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc, &failed));
+    if (keys.get() == 0) return failed ? 0 : 1;
+    const int32_t items = ItemCount(services, keys.get());
+    // Beyond the list's items there are no objects to fetch.
+    const int32_t fetched = std::min(track->keyCount, items);
+    for (int32_t i = 0; i < fetched; ++i) {
+        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, items, "KAFC"_fcc, &failed));
+        if (failed) return 0;
+        if (key.get() != 0) FetchFields(services, key.get(), &track->keys[i], kKeyFields);
+    }
     return 1;
 }
 

@@ -17,6 +17,13 @@ bool WriteAnimationList(const DescriptorServices& services, DescriptorRef top, c
 int16_t WriteTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                              const AnimTrack* track, DescriptorRef* trackDescriptor);
 
+// Fills `track` from its descriptor and gives it `keyCount` keys (cleared
+// where the descriptor has no key object). Answers 1, or 0 when the key
+// array cannot be allocated or the host hands back no list or key object
+// that is there.
+int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                            AnimTrack* track, DescriptorRef trackDescriptor);
+
 // Appends one node per 'KeCS' object of 'KeFL' to the scene's nodes. False
 // when memory ran out; what was appended stays for the caller to release.
 bool ReadAnimationList(const DescriptorServices& services, DescriptorRef top, Scene& scene);

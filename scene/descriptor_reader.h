@@ -12,10 +12,3 @@
 // tree. Keys a descriptor lacks leave their fields 0.
 int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                             HostHandle handle, Scene** scene);
-
-// Fills `track` from its descriptor and gives it `keyCount` keys (cleared
-// where the descriptor has no key object). Answers 1, or 0 when the key
-// array cannot be allocated or the host hands back no list or key object
-// that is there.
-int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                            AnimTrack* track, DescriptorRef trackDescriptor);

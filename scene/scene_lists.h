@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/scene.h"
-
 template <class Record>
 concept ListRecord = requires(Record r) {
     { r.name[0] } -> std::same_as<char&>;
