@@ -1,12 +1,12 @@
 // The host calls the descriptor and list services by entry position: every
 // named entry must sit at its position × the pointer size, and the tables
-// must hold every entry.
+// must hold every entry. The tail of protocol/descriptor_services.h, which
+// includes it after the tables, so that every unit that sees them checks
+// them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "protocol/descriptor_services.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(UnnamedEntry) == 4, "the host's tables have 4-byte entries");

@@ -1,11 +1,11 @@
 // The runtime reads scenes in place in the 32-bit process: every offset and
-// size below is part of that interface.
+// size below is part of that interface. The tail of protocol/scene_records.h,
+// which includes it after the records, so that every unit that sees the
+// records checks them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "protocol/scene_records.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 
