@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kSide = 64;
 constexpr double kDistance = 10;
+// Beyond this distance from an edge (in pixels) no sample of a pixel lies
+// on the edge's other side.
+constexpr double kSampleReach = 0.4;
 
 // Where LookAlongY(kDistance) puts a point of the plane y = 0.
 struct PixelPoint {
@@ -74,24 +77,29 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
         s.LookAlongY(kDistance);
         if (!c.lit) s.Unlit();
         const Picture p = s.Render(kSide);
-        int covered = 0;
+        // Pixels wholly inside are covered and of the material's colour;
+        // those wholly outside untouched; the alpha of those on the edge adds
+        // up to the triangle's area.
+        double coverage = 0;
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const double inside = Inside(onScreen, x, y);
                 const uint8_t* px = p.At(x, y);
-                if (inside > 0.1) {
-                    ++covered;
-                    ASSERT_EQ(px[3], 255) << x << "," << y;
+                coverage += px[3] / 255.0;
+                if (px[3] != 0) {
                     EXPECT_EQ(px[0], 0) << "blue at " << x << "," << y;
                     EXPECT_EQ(px[1], 0) << "green at " << x << "," << y;
                     EXPECT_GE(px[2], c.lowestRed) << x << "," << y;
                     EXPECT_LE(px[2], c.highestRed) << x << "," << y;
-                } else if (inside < -0.1) {
+                }
+                if (inside > kSampleReach) {
+                    ASSERT_EQ(px[3], 255) << x << "," << y;
+                } else if (inside < -kSampleReach) {
                     ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0) << "background at " << x << "," << y;
                 }
             }
         // Half of 25.6 by 22.4 pixels.
-        EXPECT_NEAR(covered, 287, 25);
+        EXPECT_NEAR(coverage, 286.72, 3);
     }
 }
 

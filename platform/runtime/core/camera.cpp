@@ -10,7 +10,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFramingFieldOfView = 35.0 * kPi / 180.0;
 constexpr double kFramingTurn = 30.0 * kPi / 180.0;     // towards +X from straight ahead
 constexpr double kFramingElevation = 20.0 * kPi / 180.0;
-constexpr double kFramingMargin = 1.05;                 // of the distance at which the sphere just fits
+// The share of the field of view the framed box's wider projected extent
+// takes, the rest left as a margin.
+constexpr double kFramingFill = 0.9;
 
 struct Sphere {
     double centre[3];
@@ -39,19 +41,39 @@ bool FiniteRow(const double* m) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
 }
 
-// Whether the record's axes and position can be drawn with.
-bool Usable(const CameraRecord& record) {
+// Whether the record's axes and position (taken relative to `origin`) can
+// be drawn with.
+bool Usable(const CameraRecord& record, const double (&origin)[3]) {
     const double* m = record.viewMatrix;
     const F3 back = NormalizeOr(Row(m + 8), F3{});
     const F3 right = NormalizeOr(Row(m) - back * Dot(Row(m), back), F3{});
-    return FiniteRow(m) && FiniteRow(m + 8) && FiniteRow(m + 12) && Length(back) > 0.5f && Length(right) > 0.5f;
+    const double position[3] = {m[12] - origin[0], m[13] - origin[1], m[14] - origin[2]};
+    return FiniteRow(m) && FiniteRow(m + 8) && FiniteRow(position) && Length(back) > 0.5f && Length(right) > 0.5f;
+}
+
+// The distance from the box's centre along `back` at which every corner of
+// the box projects within the fill of the field of view, across and up.
+double FittingDistance(const Bounds& b, const double (&right)[3], const double (&up)[3], const double (&back)[3]) {
+    if (b.empty) return 1 / std::tan(kFramingFieldOfView / 2) / kFramingFill;
+    const double tangent = std::tan(kFramingFieldOfView / 2) * kFramingFill;
+    double distance = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        double c[3];
+        for (int a = 0; a < 3; ++a) {
+            const double half = 0.5 * (b.upper[a] - b.lower[a]);
+            c[a] = (corner >> a & 1) != 0 ? half : -half;
+        }
+        auto along = [&](const double (&axis)[3]) { return c[0] * axis[0] + c[1] * axis[1] + c[2] * axis[2]; };
+        const double sideways = std::max(std::fabs(along(right)), std::fabs(along(up)));
+        distance = std::max(distance, along(back) + sideways / tangent);
+    }
+    return distance > 0 && std::isfinite(distance) ? distance : 1;
 }
 
 }  // namespace
 
 CameraRecord FramingCamera(const Bounds& bounds) {
     const Sphere s = SphereOf(bounds);
-    const double distance = s.radius / std::sin(kFramingFieldOfView / 2) * kFramingMargin;
     const double back[3] = {std::sin(kFramingTurn) * std::cos(kFramingElevation),
                             -std::cos(kFramingTurn) * std::cos(kFramingElevation), std::sin(kFramingElevation)};
     // Right = forward x Z, up = right x forward, with forward = -back.
@@ -59,6 +81,7 @@ CameraRecord FramingCamera(const Bounds& bounds) {
     const double right[3] = {-back[1] / rightLength, back[0] / rightLength, 0};
     const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
                           back[0] * right[1] - back[1] * right[0]};
+    const double distance = FittingDistance(bounds, right, up, back);
 
     CameraRecord r{};
     for (int a = 0; a < 3; ++a) {
@@ -82,19 +105,20 @@ CameraRecord FramingCamera(const Bounds& bounds) {
     return r;
 }
 
-View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds) {
-    if (!Usable(record)) {
+View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds, const double (&origin)[3]) {
+    if (!Usable(record, origin)) {
         // A scene so far out that even its framing camera's place overflows
         // a float gets the camera of no scene.
         const CameraRecord framing = FramingCamera(bounds);
-        return ViewOf(Usable(framing) ? framing : FramingCamera(Bounds{}), width, height, bounds);
+        return ViewOf(Usable(framing, origin) ? framing : FramingCamera(Bounds{}), width, height, bounds, origin);
     }
     const double* m = record.viewMatrix;
     View v;
     v.back = NormalizeOr(Row(m + 8), F3{});
     v.right = NormalizeOr(Row(m) - v.back * Dot(Row(m), v.back), F3{});
     v.up = Cross(v.back, v.right);
-    v.position = Row(m + 12);
+    v.position = {static_cast<float>(m[12] - origin[0]), static_cast<float>(m[13] - origin[1]),
+                  static_cast<float>(m[14] - origin[2])};
 
     double fov = record.fieldOfView;
     if (!(fov > 1e-3 && fov < 3.1)) fov = kFramingFieldOfView;

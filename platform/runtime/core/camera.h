@@ -16,8 +16,9 @@
 namespace rt3d {
 
 // A three-quarter view from the front (the scene's -Y side), a little from
-// the right and above, with +Z up, far enough for the bounds' sphere to fit
-// the field of view.
+// the right and above, with +Z up, aimed at the bounds' centre and just far
+// enough for every corner of the bounds to project within 90% of the field
+// of view across the image's smaller side.
 CameraRecord FramingCamera(const Bounds& bounds);
 
 struct View {
@@ -27,9 +28,10 @@ struct View {
     float nearDistance = 1, farDistance = 1e30f;
 };
 
-// What the renderer draws with for a record and an image size. An unusable
-// record (no orientation, non-finite values) gives the framing camera's view.
-View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds);
+// What the renderer draws with for a record and an image size, in scene
+// coordinates less `origin` (the prepared scene's). An unusable record (no
+// orientation, non-finite values) gives the framing camera's view.
+View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds, const double (&origin)[3]);
 
 // Equal views give equal pictures; the renderer keeps its binned triangles
 // while the view stays equal.

@@ -18,19 +18,20 @@ struct Edge {
     int32_t value, stepX, stepY;
 };
 
-// False when no pixel of the rectangle lies inside the edge. `Wide` holds
-// the edge function over the triangle's box: 64 bits in general, 32 when
-// the box is under 2^14 subpixels across (every value then stays below
-// 2^30), which 32-bit code computes much faster.
+// False when no sample (at offset ox, oy from its pixel's centre) of the
+// rectangle lies inside the edge. `Wide` holds the edge function over the
+// triangle's box: 64 bits in general, 32 when the box is under 2^14
+// subpixels across (every value then stays below 2^30), which 32-bit code
+// computes much faster.
 template <typename Wide>
-bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
+bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int ox, int oy, int nx, int ny, Edge& edge) {
     const Wide A = static_cast<Wide>(a.y) - b.y;
     const Wide B = static_cast<Wide>(b.x) - a.x;
-    // Pixels exactly on an edge belong to the triangle on its one side:
+    // Samples exactly on an edge belong to the triangle on its one side:
     // the edge's two triangles see it with A and B of opposite signs.
     const Wide bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
-    const Wide sampleX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
-    const Wide sampleY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
+    const Wide sampleX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2 + ox;
+    const Wide sampleY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2 + oy;
     const Wide value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
     const Wide dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
     const Wide highest = value + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
@@ -46,10 +47,10 @@ bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int
 }
 
 template <typename Wide>
-bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int nx, int ny,
-                Edge (&e)[3]) {
-    return SetUpEdge<Wide>(a, b, px, py, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, nx, ny, e[1]) &&
-           SetUpEdge<Wide>(d, a, px, py, nx, ny, e[2]);
+bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int ox, int oy,
+                int nx, int ny, Edge (&e)[3]) {
+    return SetUpEdge<Wide>(a, b, px, py, ox, oy, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, ox, oy, nx, ny, e[1]) &&
+           SetUpEdge<Wide>(d, a, px, py, ox, oy, nx, ny, e[2]);
 }
 
 // An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
@@ -80,63 +81,89 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
     return p;
 }
 
-void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+// What rasterising a triangle does with the samples it covers: an opaque
+// one writes its depth and entry where it is nearest so far; a translucent
+// one marks those in front of the opaque ones in `covered`.
+enum class Coverage { opaque, translucent };
+
+// Rasterises the triangle over the pixels of `r` that it may cover, one
+// sample plane after the other; answers those pixels (empty when x0 > x1).
+template <Coverage kind>
+PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
     const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
     const int32_t top = std::min({a.y, b.y, d.y}), bottom = std::max({a.y, b.y, d.y});
-    const PixelSpan xs = CentresWithin(left, right), ys = CentresWithin(top, bottom);
+    const PixelSpan xs = SamplesWithin(left, right), ys = SamplesWithin(top, bottom);
     const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
     const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
-    if (px0 > px1 || py0 > py1) return;
+    if (px0 > px1 || py0 > py1) return {1, 1, 0, 0};
+    if constexpr (kind == Coverage::translucent)
+        for (int py = py0; py <= py1; ++py)
+            std::fill_n(s.covered + (py - tileY0) * kTileSize + (px0 - tileX0), px1 - px0 + 1, 0u);
     const int nx = px1 - px0, ny = py1 - py0;
-    Edge e[3];
     constexpr int32_t kNarrow = 1 << 14;
     const bool narrow = right - left < kNarrow && bottom - top < kNarrow;
-    if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, nx, ny, e) : SetUpEdges<int64_t>(a, b, d, px0, py0, nx, ny, e)))
-        return;
     const DepthPlane plane = PlaneOf(a, b, d);
-    // Four pixels of a row at a time. Edge values step exactly (integers);
-    // depth is computed per pixel from its own position, so a pixel gets the
-    // same value wherever its row starts.
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-    const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
-    const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
-                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
-                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
-    const __m128 perX = _mm_set1_ps(plane.perX), halfPixel = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(plane.x0);
     const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(entry));
-    uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
-                       static_cast<uint32_t>(e[2].value)};
-    for (int py = py0; py <= py1; ++py) {
-        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
-        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
-        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
-        const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + 0.5f - plane.y0));
-        float* depth = s.depth + (py - tileY0) * kTileSize - tileX0;
-        uint32_t* id = s.id + (py - tileY0) * kTileSize - tileX0;
-        for (int px = px0; px <= px1; px += 4) {
-            const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
-            // Inside all three edges (sign bits clear) and not past the row's end.
-            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
-            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
-            if (_mm_movemask_epi8(keep) != 0) {
-                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), halfPixel), x0);
-                const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
-                const __m128 old = _mm_loadu_ps(depth + px);
-                keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
-                const __m128 keepF = _mm_castsi128_ps(keep);
-                _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
-                const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
-                                 _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
+    for (int k = 0; k < kSamples; ++k) {
+        const int ox = kSampleOffset[k][0], oy = kSampleOffset[k][1];
+        Edge e[3];
+        if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, ox, oy, nx, ny, e)
+                     : SetUpEdges<int64_t>(a, b, d, px0, py0, ox, oy, nx, ny, e)))
+            continue;
+        // Four pixels of a row at a time. Edge values step exactly
+        // (integers); depth is computed per sample from its own position, so
+        // a sample gets the same value wherever its row starts.
+        const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
+        const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
+                                      _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
+                                      _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
+        const float sampleX = 0.5f + static_cast<float>(ox) * kFixedToPixels;
+        const float sampleY = 0.5f + static_cast<float>(oy) * kFixedToPixels;
+        const __m128 perX = _mm_set1_ps(plane.perX), within = _mm_set1_ps(sampleX), x0 = _mm_set1_ps(plane.x0);
+        const __m128i bit = _mm_set1_epi32(1 << k);
+        uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
+                           static_cast<uint32_t>(e[2].value)};
+        for (int py = py0; py <= py1; ++py) {
+            __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
+            __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
+            __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
+            const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + sampleY - plane.y0));
+            const int rowStart = (py - tileY0) * kTileSize - tileX0;
+            float* depth = s.depth[k] + rowStart;
+            uint32_t* id = s.id[k] + rowStart;
+            uint32_t* covered = s.covered + rowStart;
+            for (int px = px0; px <= px1; px += 4) {
+                const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
+                // Inside all three edges (sign bits clear) and not past the row's end.
+                __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
+                keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
+                if (_mm_movemask_epi8(keep) != 0) {
+                    const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), within), x0);
+                    const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
+                    const __m128 old = _mm_loadu_ps(depth + px);
+                    keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+                    if constexpr (kind == Coverage::opaque) {
+                        const __m128 keepF = _mm_castsi128_ps(keep);
+                        _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                        const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
+                                         _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
+                    } else {
+                        __m128i* mask = reinterpret_cast<__m128i*>(covered + px);
+                        _mm_storeu_si128(mask, _mm_or_si128(_mm_loadu_si128(mask), _mm_and_si128(keep, bit)));
+                    }
+                }
+                v0 = _mm_add_epi32(v0, edgeStep4[0]);
+                v1 = _mm_add_epi32(v1, edgeStep4[1]);
+                v2 = _mm_add_epi32(v2, edgeStep4[2]);
             }
-            v0 = _mm_add_epi32(v0, edgeStep4[0]);
-            v1 = _mm_add_epi32(v1, edgeStep4[1]);
-            v2 = _mm_add_epi32(v2, edgeStep4[2]);
+            for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
         }
-        for (int k = 0; k < 3; ++k) row[k] += static_cast<uint32_t>(e[k].stepY);
     }
+    return {px0, py0, px1 + 1, py1 + 1};
 }
 
 // The cached set-up of a triangle, made when its slot holds another.
@@ -146,18 +173,98 @@ const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, ui
     return slot;
 }
 
-// Shades four pixels at once when all show geometry of one material that
-// ShadeFour takes and their set-ups are all in the cache together.
-bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t* ids, int px, int py, uint8_t* out) {
-    for (int k = 0; k < 4; ++k)
-        if (ids[k] == kNoTriangle) return false;
+// The entry all of a pixel's samples show (kNoTriangle when none shows
+// any), or kMixedPixel.
+constexpr uint32_t kMixedPixel = 0xFFFFFFFEu;
+uint32_t EntryOfPixel(const TileScratch& s, int at) {
+    const uint32_t first = s.id[0][at];
+    for (int k = 1; k < kSamples; ++k)
+        if (s.id[k][at] != first) return kMixedPixel;
+    return first;
+}
+
+// Shades four pixels at once when each is wholly covered by one triangle,
+// all of one material that ShadeFour takes, and their set-ups are all in
+// the cache together.
+bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t (&ids)[4], int px, int py,
+                      F3 (&out)[4]) {
+    for (const uint32_t id : ids)
+        if (id == kNoTriangle || id == kMixedPixel) return false;
     const TriangleShading* t[4];
     for (int k = 0; k < 4; ++k) t[k] = &SetUpFor(in, cache, ids[k]);
     for (int k = 0; k < 4; ++k)
         if (t[k]->entry != ids[k] || t[k]->material != t[0]->material) return false;
-    if (!FourAtOnce(in.lighting, *t[0]->material)) return false;
+    if (!FourAtOnce(in.lighting, *t[0])) return false;
     ShadeFour(in, t, px, py, out);
     return true;
+}
+
+// The point a triangle is shaded at for the samples `mask` names: their
+// mean position, the pixel's centre when it covers them all.
+void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
+    int sumX = 0, sumY = 0, count = 0;
+    for (int k = 0; k < kSamples; ++k)
+        if ((mask >> k & 1) != 0) {
+            sumX += kSampleOffset[k][0];
+            sumY += kSampleOffset[k][1];
+            ++count;
+        }
+    x = static_cast<float>(px) + 0.5f + static_cast<float>(sumX) * (kFixedToPixels / static_cast<float>(count));
+    y = static_cast<float>(py) + 0.5f + static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count));
+}
+
+// The opaque samples of a pixel that they do not all show one triangle of:
+// each triangle is shaded once, at the mean of the samples it covers.
+void ShadeMixedPixel(const TileInputs& in, TriangleShading* cache, const TileScratch& s, int at, int px, int py,
+                     Premultiplied (&samples)[kSamples]) {
+    uint32_t done = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        const uint32_t entry = s.id[k][at];
+        if ((done >> k & 1) != 0) continue;
+        uint32_t mask = 0;
+        for (int j = k; j < kSamples; ++j)
+            if (s.id[j][at] == entry) mask |= 1u << j;
+        done |= mask;
+        Premultiplied colour;
+        if (entry != kNoTriangle) {
+            float x, y;
+            PointOfSamples(px, py, mask, x, y);
+            colour = {ShadeAt(in, SetUpFor(in, cache, entry), x, y).colour, 1.0f};
+        }
+        for (int j = k; j < kSamples; ++j)
+            if ((mask >> j & 1) != 0) samples[j] = colour;
+    }
+}
+
+uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
+    return (entry & kClippedEntry) != 0 ? in.bins.Clipped(entry).material : in.scene.materialOf[entry];
+}
+
+// The sort key of a translucent triangle: the sum of its corners'
+// distances, greater for the farther.
+float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
+
+// Blends a translucent triangle over the samples of `region` it covers in
+// front of the opaque ones, shading it once per pixel.
+void BlendTriangle(const TileInputs& in, TriangleShading* cache, uint32_t entry, PixelRect region, TileScratch& s,
+                   int tileX0, int tileY0) {
+    const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+    for (int py = r.y0; py < r.y1; ++py)
+        for (int px = r.x0; px < r.x1; ++px) {
+            const int at = (py - tileY0) * kTileSize + (px - tileX0);
+            const uint32_t mask = s.covered[at];
+            if (mask == 0) continue;
+            float x, y;
+            PointOfSamples(px, py, mask, x, y);
+            const Shaded f = ShadeAt(in, SetUpFor(in, cache, entry), x, y);
+            const float keep = 1.0f - f.alpha;
+            for (int k = 0; k < kSamples; ++k) {
+                if ((mask >> k & 1) == 0) continue;
+                Premultiplied& d = s.colour[at][k];
+                d.colour = f.colour + d.colour * keep;
+                d.alpha = f.alpha + d.alpha * keep;
+            }
+        }
 }
 
 }  // namespace
@@ -175,44 +282,91 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
               std::ptrdiff_t stride) {
     const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
     const float farthest = 1.0f / in.lighting.view.farDistance;
-    for (int py = region.y0; py < region.y1; ++py)
-        for (int px = region.x0; px < region.x1; ++px) {
-            const int at = (py - tileY0) * kTileSize + (px - tileX0);
-            s.depth[at] = farthest;
-            s.id[at] = kNoTriangle;
+    for (int k = 0; k < kSamples; ++k)
+        for (int py = region.y0; py < region.y1; ++py) {
+            const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+            std::fill_n(s.depth[k] + at, region.x1 - region.x0, farthest);
+            std::fill_n(s.id[k] + at, region.x1 - region.x0, kNoTriangle);
         }
 
+    // Opaque triangles first; translucent ones are kept to be blended over
+    // them, farthest first.
+    s.translucent.clear();
     const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
         const BinChunk& chunk = in.bins.Chunk(c);
         for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
             const BinBlock& block = chunk.blocks[b];
-            for (uint32_t k = 0; k < block.count; ++k)
-                RasterTriangle(CornersOf(in, block.entry[k]), block.entry[k], region, s, tileX0, tileY0);
+            for (uint32_t k = 0; k < block.count; ++k) {
+                const uint32_t entry = block.entry[k];
+                const Corners corners = CornersOf(in, entry);
+                if (in.scene.materials[MaterialOf(in, entry)].translucent)
+                    s.translucent.emplace_back(DistanceKey(corners), entry);
+                else
+                    RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
+            }
         }
     }
+    const bool blending = !s.translucent.empty();
 
     // Neighbouring pixels mostly show a few neighbouring triangles: their
     // set-ups are kept, in slots picked by a hash of their entries.
     TriangleShading* cache = s.shading;
     for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
+    // Each opaque pixel goes to its bytes at once, or to its samples when
+    // translucent triangles are still to come over them.
+    auto put = [&](int at, uint8_t* pixel, const Premultiplied (&samples)[kSamples]) {
+        if (blending)
+            std::copy(samples, samples + kSamples, s.colour[at]);
+        else
+            WritePixel(samples, pixel);
+    };
+    auto putOpaque = [&](int at, uint8_t* pixel, F3 colour) {
+        if (blending)
+            std::fill_n(s.colour[at], kSamples, Premultiplied{colour, 1.0f});
+        else
+            WriteOpaque(colour, pixel);
+    };
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
-        const uint32_t* ids = s.id + (py - tileY0) * kTileSize - tileX0;
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
         for (int px = region.x0; px < region.x1;) {
             uint8_t* pixel = row + 4 * (px - region.x0);
-            if (px + 4 <= region.x1 && ShadeFourIfAlike(in, cache, ids + px, px, py, pixel)) {
-                px += 4;
-                continue;
+            if (px + 4 <= region.x1) {
+                const uint32_t ids[4] = {EntryOfPixel(s, rowStart + px), EntryOfPixel(s, rowStart + px + 1),
+                                         EntryOfPixel(s, rowStart + px + 2), EntryOfPixel(s, rowStart + px + 3)};
+                F3 colours[4];
+                if (ShadeFourIfAlike(in, cache, ids, px, py, colours)) {
+                    for (int k = 0; k < 4; ++k) putOpaque(rowStart + px + k, pixel + 4 * k, colours[k]);
+                    px += 4;
+                    continue;
+                }
             }
-            const uint32_t entry = ids[px];
-            if (entry == kNoTriangle) {
-                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+            const int at = rowStart + px;
+            const uint32_t entry = EntryOfPixel(s, at);
+            if (entry == kMixedPixel) {
+                Premultiplied samples[kSamples];
+                ShadeMixedPixel(in, cache, s, at, px, py, samples);
+                put(at, pixel, samples);
+            } else if (entry == kNoTriangle) {
+                const Premultiplied none[kSamples] = {};
+                put(at, pixel, none);
             } else {
-                ShadePixel(in, SetUpFor(in, cache, entry), px, py, pixel);
+                const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
+                putOpaque(at, pixel, ShadeAt(in, SetUpFor(in, cache, entry), x, y).colour);
             }
             ++px;
         }
+    }
+    if (!blending) return;
+
+    std::stable_sort(s.translucent.begin(), s.translucent.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [key, entry] : s.translucent) BlendTriangle(in, cache, entry, region, s, tileX0, tileY0);
+    for (int py = region.y0; py < region.y1; ++py) {
+        uint8_t* row = out + (py - region.y0) * stride;
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1; ++px) WritePixel(s.colour[rowStart + px], row + 4 * (px - region.x0));
     }
 }
 
