@@ -46,4 +46,8 @@ private:
     std::deque<std::vector<int32_t>> indices_;
 };
 
+// A sphere of `rings` x `segments` quads (triangles at the poles, each pole
+// one shared vertex), without normals in the file.
+Mesh& AddSphere(SceneBuilder& b, Vec3 centre, double radius, int32_t material, int rings = 24, int segments = 48);
+
 }  // namespace runtime_test

@@ -51,23 +51,71 @@ bool Usable(const CameraRecord& record, const double (&origin)[3]) {
     return FiniteRow(m) && FiniteRow(m + 8) && FiniteRow(position) && Length(back) > 0.5f && Length(right) > 0.5f;
 }
 
-// The distance from the box's centre along `back` at which every corner of
-// the box projects within the fill of the field of view, across and up.
-double FittingDistance(const Bounds& b, const double (&right)[3], const double (&up)[3], const double (&back)[3]) {
-    if (b.empty) return 1 / std::tan(kFramingFieldOfView / 2) / kFramingFill;
+// Where the framing camera stands relative to the box's centre: `distance`
+// along its backward axis and `across`, `upwards` along its right and up
+// axes, so that the box's projection is centred.
+struct Placement {
+    double distance, across, upwards;
+};
+
+// The nearest placement from which every outermost position of the
+// bounds projects within the fill of the field of view, across and up,
+// with the projection centred where they touch its edges: the range of
+// sideways shifts that keeps each point in view narrows as the camera comes
+// nearer, and the distance sought is the one at which it closes. The
+// points stand in for the scene's shape; the margin left covers what lies
+// between them.
+Placement FittingPlacement(const Bounds& b, const double (&right)[3], const double (&up)[3], const double (&back)[3]) {
     const double tangent = std::tan(kFramingFieldOfView / 2) * kFramingFill;
-    double distance = 0;
-    for (int corner = 0; corner < 8; ++corner) {
+    if (b.empty) return {1 / tangent, 0, 0};
+    constexpr int kPoints = 2 * kHullAxes;
+    double x[kPoints], y[kPoints], z[kPoints];
+    for (int k = 0; k < kPoints; ++k) {
         double c[3];
-        for (int a = 0; a < 3; ++a) {
-            const double half = 0.5 * (b.upper[a] - b.lower[a]);
-            c[a] = (corner >> a & 1) != 0 ? half : -half;
-        }
+        for (int a = 0; a < 3; ++a) c[a] = b.outermost[k][a] - 0.5 * (b.lower[a] + b.upper[a]);
         auto along = [&](const double (&axis)[3]) { return c[0] * axis[0] + c[1] * axis[1] + c[2] * axis[2]; };
-        const double sideways = std::max(std::fabs(along(right)), std::fabs(along(up)));
-        distance = std::max(distance, along(back) + sideways / tangent);
+        x[k] = along(right);
+        y[k] = along(up);
+        z[k] = along(back);
     }
-    return distance > 0 && std::isfinite(distance) ? distance : 1;
+    // The shifts along one axis that keep every point in view at `distance`.
+    auto window = [&](const double (&v)[kPoints], double distance, double& low, double& high) {
+        low = -HUGE_VAL, high = HUGE_VAL;
+        for (int k = 0; k < kPoints; ++k) {
+            const double reach = tangent * (distance - z[k]);
+            low = std::max(low, v[k] - reach);
+            high = std::min(high, v[k] + reach);
+        }
+        return low <= high;
+    };
+    double lowX, highX, lowY, highY;
+    auto fits = [&](double distance) { return window(x, distance, lowX, highX) && window(y, distance, lowY, highY); };
+    double nearest = 0, farthest = 0;
+    for (int k = 0; k < kPoints; ++k)
+        farthest = std::max(farthest, z[k] + std::max(std::fabs(x[k]), std::fabs(y[k])) / tangent);
+    if (!(farthest > 0) || !std::isfinite(farthest)) return {1, 0, 0};
+    for (int k = 0; k < kPoints; ++k) nearest = std::max(nearest, z[k]);
+    for (int step = 0; step < 60; ++step) {
+        const double middle = 0.5 * (nearest + farthest);
+        (fits(middle) ? farthest : nearest) = middle;
+    }
+    fits(farthest);
+    // Within its window, the shift along an axis at which the projection
+    // reaches as far one way as the other.
+    auto centred = [&](const double (&v)[kPoints], double low, double high) {
+        for (int step = 0; step < 60; ++step) {
+            const double middle = 0.5 * (low + high);
+            double most = -HUGE_VAL, least = HUGE_VAL;
+            for (int k = 0; k < kPoints; ++k) {
+                const double projected = (v[k] - middle) / (farthest - z[k]);
+                most = std::max(most, projected);
+                least = std::min(least, projected);
+            }
+            (most + least > 0 ? low : high) = middle;
+        }
+        return 0.5 * (low + high);
+    };
+    return {farthest, centred(x, lowX, highX), centred(y, lowY, highY)};
 }
 
 }  // namespace
@@ -81,14 +129,15 @@ CameraRecord FramingCamera(const Bounds& bounds) {
     const double right[3] = {-back[1] / rightLength, back[0] / rightLength, 0};
     const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
                           back[0] * right[1] - back[1] * right[0]};
-    const double distance = FittingDistance(bounds, right, up, back);
+    const Placement place = FittingPlacement(bounds, right, up, back);
+    const double distance = place.distance;
 
     CameraRecord r{};
     for (int a = 0; a < 3; ++a) {
         r.viewMatrix[a] = right[a];
         r.viewMatrix[4 + a] = up[a];
         r.viewMatrix[8 + a] = back[a];
-        r.viewMatrix[12 + a] = s.centre[a] + back[a] * distance;
+        r.viewMatrix[12 + a] = s.centre[a] + back[a] * distance + right[a] * place.across + up[a] * place.upwards;
     }
     r.viewMatrix[15] = 1;
     r.projection = 0;

@@ -16,9 +16,9 @@
 namespace rt3d {
 
 // A three-quarter view from the front (the scene's -Y side), a little from
-// the right and above, with +Z up, aimed at the bounds' centre and just far
-// enough for every corner of the bounds to project within 90% of the field
-// of view across the image's smaller side.
+// the right and above, with +Z up, placed so that the bounds' outermost
+// positions project within 90% of the field of view across the image's
+// smaller side, touching that share's edges on one axis and centred on both.
 CameraRecord FramingCamera(const Bounds& bounds);
 
 struct View {

@@ -28,13 +28,6 @@ float WeightsAt(const TriangleShading& t, float x, float y, float (&w)[3]) {
     return sum;
 }
 
-void TexCoordAt(const TriangleShading& t, float x, float y, float& u, float& v) {
-    float w[3];
-    WeightsAt(t, x, y, w);
-    u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
-    v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
-}
-
 bool Drawn(const FrameLighting& lighting, const MapReference& map) {
     return map.texture >= 0 && !lighting.draft;
 }
@@ -125,13 +118,14 @@ Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y)
     p.at.u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
     p.at.v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
     if (t.mapped) {
-        float u, v;
-        TexCoordAt(t, x + 1, y, u, v);
-        p.at.uAcross = u - p.at.u;
-        p.at.vAcross = v - p.at.v;
-        TexCoordAt(t, x, y + 1, u, v);
-        p.at.uDown = u - p.at.u;
-        p.at.vDown = v - p.at.v;
+        // The derivatives of u = sum(w'k uk) / sum(w'k), with the unscaled
+        // weights w'k planes over the screen.
+        const float perX = t.perX[0] + t.perX[1] + t.perX[2], perY = t.perY[0] + t.perY[1] + t.perY[2];
+        const float inverse = sum != 0 && std::isfinite(sum) ? 1.0f / sum : 0.0f;
+        p.at.uAcross = (t.u[0] * t.perX[0] + t.u[1] * t.perX[1] + t.u[2] * t.perX[2] - p.at.u * perX) * inverse;
+        p.at.vAcross = (t.v[0] * t.perX[0] + t.v[1] * t.perX[1] + t.v[2] * t.perX[2] - p.at.v * perX) * inverse;
+        p.at.uDown = (t.u[0] * t.perY[0] + t.u[1] * t.perY[1] + t.u[2] * t.perY[2] - p.at.u * perY) * inverse;
+        p.at.vDown = (t.v[0] * t.perY[0] + t.v[1] * t.perY[1] + t.v[2] * t.perY[2] - p.at.v * perY) * inverse;
     }
     p.point = view.position;
     if (!in.lighting.points.empty()) {

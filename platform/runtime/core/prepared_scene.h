@@ -34,7 +34,7 @@ struct PreparedMaterial {
     float exponent = 32.0f;  // Blinn-Phong exponent
     // The highlight's peak for a light of intensity 1: normalised, so that
     // a broad highlight is a faint one.
-    float highlightScale = 1.59f;
+    float highlightScale = 1.35f;
     // Below this cosine the highlight is under 1/1024 and is left out.
     float highlightFloor = 0.8050f;
     float opacity = 1;
@@ -50,9 +50,19 @@ struct PointLight {
     F3 color;  // colour times multiplier
 };
 
+// The directions along which the scene's outermost positions are kept
+// (each way): the axes, the face diagonals and the space diagonals.
+inline constexpr int kHullAxes = 13;
+inline constexpr double kHullAxis[kHullAxes][3] = {
+    {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1},
+    {0, 1, 1}, {0, 1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+
 struct Bounds {
     double lower[3] = {0, 0, 0};
     double upper[3] = {0, 0, 0};
+    // The outermost positions along each hull axis, first the way it points
+    // and then the other: a few points that stand in for the scene's shape.
+    double outermost[2 * kHullAxes][3] = {};
     bool empty = true;
 };
 

@@ -75,11 +75,12 @@ F3 LinearColour(const Rgb& c) {
 }
 
 // Normalised Blinn-Phong: the peak grows with the exponent as the lobe
-// narrows, so that the light a highlight reflects stays about the same.
+// narrows, so that the light a highlight reflects stays about the same and
+// a broad one is faint.
 void SetHighlight(PreparedMaterial& p, float exponent) {
     constexpr double kPi = 3.14159265358979323846;
     p.exponent = exponent;
-    p.highlightScale = static_cast<float>((exponent + 8.0) / (8.0 * kPi));
+    p.highlightScale = static_cast<float>((exponent + 2.0) / (8.0 * kPi));
     p.highlightFloor = static_cast<float>(std::pow(std::min(1.0, 1.0 / (1024.0 * p.highlightScale)), 1.0 / exponent));
 }
 
@@ -123,7 +124,9 @@ PreparedMaterial DefaultMaterial() {
     return p;
 }
 
-void AddBounds(const Mesh& mesh, Bounds& bounds) {
+// Adds the mesh's positions to the bounds; `reach` holds how far the
+// outermost positions lie along each hull axis, each way.
+void AddBounds(const Mesh& mesh, Bounds& bounds, double (&reach)[2 * kHullAxes]) {
     if (mesh.vertices == nullptr) return;
     for (int32_t i = 0; i < mesh.vertexCount; ++i) {
         if (!FitsFloat(mesh.vertices[i])) continue;
@@ -131,6 +134,16 @@ void AddBounds(const Mesh& mesh, Bounds& bounds) {
         for (int a = 0; a < 3; ++a) {
             bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);
             bounds.upper[a] = bounds.empty ? v[a] : std::max(bounds.upper[a], v[a]);
+        }
+        for (int h = 0; h < kHullAxes; ++h) {
+            const double along = v[0] * kHullAxis[h][0] + v[1] * kHullAxis[h][1] + v[2] * kHullAxis[h][2];
+            for (int side = 0; side < 2; ++side) {
+                const double out = side == 0 ? along : -along;
+                double& best = reach[2 * h + side];
+                if (!bounds.empty && !(out > best)) continue;
+                best = out;
+                std::copy(v, v + 3, bounds.outermost[2 * h + side]);
+            }
         }
         bounds.empty = false;
     }
@@ -178,8 +191,9 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
     out.materials.push_back(DefaultMaterial());
 
     const std::vector<const Mesh*> meshes = ListOf(scene.meshes, kMaxListLength);
+    double reach[2 * kHullAxes] = {};
     for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) AddBounds(*mesh, out.bounds);
+        if (mesh->hidden == 0) AddBounds(*mesh, out.bounds, reach);
     if (!out.bounds.empty)
         for (int a = 0; a < 3; ++a) out.origin[a] = 0.5 * (out.bounds.lower[a] + out.bounds.upper[a]);
 

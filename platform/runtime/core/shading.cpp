@@ -62,9 +62,12 @@ Texel MapTexel(const FrameLighting& frame, const PreparedMaterial& m, const std:
     const MapReference& map = m.maps[use];
     const MipLevel& first = t->levels[0];
     const float w = static_cast<float>(first.width), h = static_cast<float>(first.height);
-    const float across = std::hypot(at.uAcross * map.uScale * w, at.vAcross * map.vScale * h);
-    const float down = std::hypot(at.uDown * map.uScale * w, at.vDown * map.vScale * h);
-    return SampleTrilinear(*t, MapU(map, at.u), MapV(map, at.v), std::max(across, down));
+    auto length = [](float a, float b) { return std::sqrt(a * a + b * b); };
+    const float across = length(at.uAcross * map.uScale * w, at.vAcross * map.vScale * h);
+    const float down = length(at.uDown * map.uScale * w, at.vDown * map.vScale * h);
+    // Opacity and heights are data; the other maps are colours.
+    const TexelValues values = use == kOpacityMap || use == kBumpMap ? TexelValues::data : TexelValues::colour;
+    return SampleTrilinear(*t, MapU(map, at.u), MapV(map, at.v), std::max(across, down), values);
 }
 
 namespace {
@@ -81,7 +84,7 @@ F3 BumpedNormal(const FrameLighting& frame, const PreparedMaterial& m, const std
     const float stepU = 1.0f / static_cast<float>(first.width), stepV = 1.0f / static_cast<float>(first.height);
     const float u = MapU(map, at.u), v = MapV(map, at.v);
     auto height = [&](float su, float sv) {
-        const Texel texel = SampleTrilinear(*t, su, sv, 1);
+        const Texel texel = SampleTrilinear(*t, su, sv, 1, TexelValues::data);
         return (texel.colour.x + texel.colour.y + texel.colour.z) * (1.0f / 3);
     };
     const float here = height(u, v);

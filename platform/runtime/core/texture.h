@@ -35,15 +35,20 @@ DecodeResult DecodeTexture(const uint8_t* bytes, std::size_t size, Texture& out)
 // Builds the mip levels below a texture's first one.
 void BuildMipLevels(Texture& texture);
 
-// A sampled colour in linear light, each channel in 0..1, with its alpha.
+// A sampled colour, each channel in 0..1, with its alpha.
 struct Texel {
     F3 colour;
     float alpha = 1;
 };
 
-// The colour at (u, v) for a pixel that covers `footprint` texels of the
+// What a map's texels hold: colours (display values, filtered as stored
+// and then taken into linear light; the mip levels are averaged in linear
+// light) or data such as heights and opacities (taken as they stand).
+enum class TexelValues { colour, data };
+
+// The texel at (u, v) for a pixel that covers `footprint` texels of the
 // first level across.
-Texel SampleTrilinear(const Texture& texture, float u, float v, float footprint);
+Texel SampleTrilinear(const Texture& texture, float u, float v, float footprint, TexelValues values);
 
 // Display (sRGB) values to linear light and back.
 float LinearOf(uint8_t display);

@@ -12,52 +12,55 @@ namespace rt3d {
 namespace {
 
 // One edge's function over the rectangle being drawn: its value at the
-// first pixel and its steps. An edge that every pixel of the rectangle is
-// inside of is made inactive (value 0, no steps).
+// first pixel's centre, its steps from pixel to pixel and its offset at
+// each sample. An edge that every sample of the rectangle is inside of is
+// made inactive (all 0).
 struct Edge {
     int32_t value, stepX, stepY;
+    int32_t lane[kSamples];
 };
 
-// False when no sample (at offset ox, oy from its pixel's centre) of the
-// rectangle lies inside the edge. `Wide` holds the edge function over the
-// triangle's box: 64 bits in general, 32 when the box is under 2^14
-// subpixels across (every value then stays below 2^30), which 32-bit code
-// computes much faster.
+// False when no sample of the rectangle lies inside the edge. `Wide` holds
+// the edge function over the triangle's box: 64 bits in general, 32 when
+// the box is under 2^14 subpixels across (every value then stays below
+// 2^30), which 32-bit code computes much faster.
 template <typename Wide>
-bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int ox, int oy, int nx, int ny, Edge& edge) {
+bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
     const Wide A = static_cast<Wide>(a.y) - b.y;
     const Wide B = static_cast<Wide>(b.x) - a.x;
     // Samples exactly on an edge belong to the triangle on its one side:
     // the edge's two triangles see it with A and B of opposite signs.
     const Wide bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
-    const Wide sampleX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2 + ox;
-    const Wide sampleY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2 + oy;
-    const Wide value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
+    const Wide centreX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
+    const Wide centreY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
+    const Wide value = A * (centreX - a.x) + B * (centreY - a.y) + bias;
+    Wide lane[kSamples], laneLow = 0, laneHigh = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        lane[k] = A * kSampleOffset[k][0] + B * kSampleOffset[k][1];
+        laneLow = std::min(laneLow, lane[k]);
+        laneHigh = std::max(laneHigh, lane[k]);
+    }
     const Wide dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
-    const Wide highest = value + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
+    const Wide highest = value + laneHigh + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
     if (highest < 0) return false;
-    const Wide lowest = value + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
+    const Wide lowest = value + laneLow + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
     if (lowest >= 0) {
-        edge = {0, 0, 0};
+        edge = Edge{};
         return true;
     }
     // The edge crosses the rectangle, so its values there fit 32 bits.
-    edge = {static_cast<int32_t>(value), static_cast<int32_t>(A * kSubpixels), static_cast<int32_t>(B * kSubpixels)};
+    edge.value = static_cast<int32_t>(value);
+    edge.stepX = static_cast<int32_t>(A * kSubpixels);
+    edge.stepY = static_cast<int32_t>(B * kSubpixels);
+    for (int k = 0; k < kSamples; ++k) edge.lane[k] = static_cast<int32_t>(lane[k]);
     return true;
 }
 
 template <typename Wide>
-bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int ox, int oy,
-                int nx, int ny, Edge (&e)[3]) {
-    return SetUpEdge<Wide>(a, b, px, py, ox, oy, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, ox, oy, nx, ny, e[1]) &&
-           SetUpEdge<Wide>(d, a, px, py, ox, oy, nx, ny, e[2]);
-}
-
-// An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
-// wrapping as single steps do.
-__m128i LaneSteps(int32_t step) {
-    const uint32_t u = static_cast<uint32_t>(step);
-    return _mm_set_epi32(static_cast<int32_t>(3u * u), static_cast<int32_t>(2u * u), static_cast<int32_t>(u), 0);
+bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int nx, int ny,
+                Edge (&e)[3]) {
+    return SetUpEdge<Wide>(a, b, px, py, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, nx, ny, e[1]) &&
+           SetUpEdge<Wide>(d, a, px, py, nx, ny, e[2]);
 }
 
 // 1/w over the screen as a plane through the three corners: at pixel
@@ -86,8 +89,8 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 // one marks those in front of the opaque ones in `covered`.
 enum class Coverage { opaque, translucent };
 
-// Rasterises the triangle over the pixels of `r` that it may cover, one
-// sample plane after the other; answers those pixels (empty when x0 > x1).
+// Rasterises the triangle over the pixels of `r` that it may cover, a
+// pixel's four samples at once; answers those pixels (empty when x0 >= x1).
 template <Coverage kind>
 PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
@@ -97,71 +100,63 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
     const PixelSpan xs = SamplesWithin(left, right), ys = SamplesWithin(top, bottom);
     const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
     const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
-    if (px0 > px1 || py0 > py1) return {1, 1, 0, 0};
-    if constexpr (kind == Coverage::translucent)
-        for (int py = py0; py <= py1; ++py)
-            std::fill_n(s.covered + (py - tileY0) * kTileSize + (px0 - tileX0), px1 - px0 + 1, 0u);
+    constexpr PixelRect kNone{0, 0, 0, 0};
+    if (px0 > px1 || py0 > py1) return kNone;
     const int nx = px1 - px0, ny = py1 - py0;
+    Edge e[3];
     constexpr int32_t kNarrow = 1 << 14;
     const bool narrow = right - left < kNarrow && bottom - top < kNarrow;
+    if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, nx, ny, e) : SetUpEdges<int64_t>(a, b, d, px0, py0, nx, ny, e)))
+        return kNone;
     const DepthPlane plane = PlaneOf(a, b, d);
-    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    // Depth is computed per sample from its own position, so a sample gets
+    // the same value wherever its row starts; edge values step exactly.
+    const __m128 sampleX = _mm_setr_ps(0.5f + kSampleOffset[0][0] * kFixedToPixels, 0.5f + kSampleOffset[1][0] * kFixedToPixels,
+                                       0.5f + kSampleOffset[2][0] * kFixedToPixels, 0.5f + kSampleOffset[3][0] * kFixedToPixels);
+    const __m128 sampleY = _mm_setr_ps(0.5f + kSampleOffset[0][1] * kFixedToPixels, 0.5f + kSampleOffset[1][1] * kFixedToPixels,
+                                       0.5f + kSampleOffset[2][1] * kFixedToPixels, 0.5f + kSampleOffset[3][1] * kFixedToPixels);
+    const __m128 perX = _mm_set1_ps(plane.perX), perY = _mm_set1_ps(plane.perY), base = _mm_set1_ps(plane.base);
+    const __m128 x0 = _mm_set1_ps(plane.x0), y0 = _mm_set1_ps(plane.y0);
     const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(entry));
-    for (int k = 0; k < kSamples; ++k) {
-        const int ox = kSampleOffset[k][0], oy = kSampleOffset[k][1];
-        Edge e[3];
-        if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, ox, oy, nx, ny, e)
-                     : SetUpEdges<int64_t>(a, b, d, px0, py0, ox, oy, nx, ny, e)))
-            continue;
-        // Four pixels of a row at a time. Edge values step exactly
-        // (integers); depth is computed per sample from its own position, so
-        // a sample gets the same value wherever its row starts.
-        const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
-        const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
-                                      _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
-                                      _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
-        const float sampleX = 0.5f + static_cast<float>(ox) * kFixedToPixels;
-        const float sampleY = 0.5f + static_cast<float>(oy) * kFixedToPixels;
-        const __m128 perX = _mm_set1_ps(plane.perX), within = _mm_set1_ps(sampleX), x0 = _mm_set1_ps(plane.x0);
-        const __m128i bit = _mm_set1_epi32(1 << k);
-        uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
-                           static_cast<uint32_t>(e[2].value)};
-        for (int py = py0; py <= py1; ++py) {
-            __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
-            __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
-            __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
-            const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + sampleY - plane.y0));
-            const int rowStart = (py - tileY0) * kTileSize - tileX0;
-            float* depth = s.depth[k] + rowStart;
-            uint32_t* id = s.id[k] + rowStart;
-            uint32_t* covered = s.covered + rowStart;
-            for (int px = px0; px <= px1; px += 4) {
-                const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
-                // Inside all three edges (sign bits clear) and not past the row's end.
-                __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
-                keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
-                if (_mm_movemask_epi8(keep) != 0) {
-                    const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), within), x0);
-                    const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
-                    const __m128 old = _mm_loadu_ps(depth + px);
-                    keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
-                    if constexpr (kind == Coverage::opaque) {
-                        const __m128 keepF = _mm_castsi128_ps(keep);
-                        _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
-                        const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
-                                         _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
-                    } else {
-                        __m128i* mask = reinterpret_cast<__m128i*>(covered + px);
-                        _mm_storeu_si128(mask, _mm_or_si128(_mm_loadu_si128(mask), _mm_and_si128(keep, bit)));
-                    }
-                }
-                v0 = _mm_add_epi32(v0, edgeStep4[0]);
-                v1 = _mm_add_epi32(v1, edgeStep4[1]);
-                v2 = _mm_add_epi32(v2, edgeStep4[2]);
+    __m128i lane[3], stepX[3];
+    uint32_t row[3];
+    for (int j = 0; j < 3; ++j) {
+        lane[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e[j].lane));
+        stepX[j] = _mm_set1_epi32(e[j].stepX);
+        row[j] = static_cast<uint32_t>(e[j].value);
+    }
+    for (int py = py0; py <= py1; ++py) {
+        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), lane[0]);
+        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), lane[1]);
+        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), lane[2]);
+        const __m128 rowDepth =
+            _mm_add_ps(base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY), y0)));
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = px0; px <= px1; ++px) {
+            // Inside all three edges: sign bits clear.
+            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
+            v0 = _mm_add_epi32(v0, stepX[0]);
+            v1 = _mm_add_epi32(v1, stepX[1]);
+            v2 = _mm_add_epi32(v2, stepX[2]);
+            const int at = rowStart + px;
+            if (_mm_movemask_epi8(keep) == 0) {
+                if constexpr (kind == Coverage::translucent) s.covered[at] = 0;
+                continue;
             }
-            for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
+            const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX), x0);
+            const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
+            const __m128 old = _mm_load_ps(s.depth[at]);
+            keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+            if constexpr (kind == Coverage::opaque) {
+                const __m128 keepF = _mm_castsi128_ps(keep);
+                _mm_store_ps(s.depth[at], _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                __m128i* id = reinterpret_cast<__m128i*>(s.id[at]);
+                _mm_store_si128(id, _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, _mm_load_si128(id))));
+            } else {
+                s.covered[at] = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
+            }
         }
+        for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
     }
     return {px0, py0, px1 + 1, py1 + 1};
 }
@@ -177,10 +172,9 @@ const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, ui
 // any), or kMixedPixel.
 constexpr uint32_t kMixedPixel = 0xFFFFFFFEu;
 uint32_t EntryOfPixel(const TileScratch& s, int at) {
-    const uint32_t first = s.id[0][at];
-    for (int k = 1; k < kSamples; ++k)
-        if (s.id[k][at] != first) return kMixedPixel;
-    return first;
+    const __m128i ids = _mm_load_si128(reinterpret_cast<const __m128i*>(s.id[at]));
+    const __m128i first = _mm_shuffle_epi32(ids, 0);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(ids, first)) == 0xFFFF ? s.id[at][0] : kMixedPixel;
 }
 
 // Shades four pixels at once when each is wholly covered by one triangle,
@@ -219,11 +213,11 @@ void ShadeMixedPixel(const TileInputs& in, TriangleShading* cache, const TileScr
                      Premultiplied (&samples)[kSamples]) {
     uint32_t done = 0;
     for (int k = 0; k < kSamples; ++k) {
-        const uint32_t entry = s.id[k][at];
+        const uint32_t entry = s.id[at][k];
         if ((done >> k & 1) != 0) continue;
         uint32_t mask = 0;
         for (int j = k; j < kSamples; ++j)
-            if (s.id[j][at] == entry) mask |= 1u << j;
+            if (s.id[at][j] == entry) mask |= 1u << j;
         done |= mask;
         Premultiplied colour;
         if (entry != kNoTriangle) {
@@ -282,12 +276,11 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
               std::ptrdiff_t stride) {
     const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
     const float farthest = 1.0f / in.lighting.view.farDistance;
-    for (int k = 0; k < kSamples; ++k)
-        for (int py = region.y0; py < region.y1; ++py) {
-            const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
-            std::fill_n(s.depth[k] + at, region.x1 - region.x0, farthest);
-            std::fill_n(s.id[k] + at, region.x1 - region.x0, kNoTriangle);
-        }
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+        std::fill_n(&s.depth[at][0], (region.x1 - region.x0) * kSamples, farthest);
+        std::fill_n(&s.id[at][0], (region.x1 - region.x0) * kSamples, kNoTriangle);
+    }
 
     // Opaque triangles first; translucent ones are kept to be blended over
     // them, farthest first.

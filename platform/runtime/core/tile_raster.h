@@ -44,18 +44,17 @@ struct Premultiplied {
     float alpha = 0;
 };
 
-// One drawing thread's buffers for the tile it is working on, one plane
-// per sample; rows are drawn four pixels at a time, so the last row may be
-// read and written (unchanged) up to three pixels past its end.
+// One drawing thread's buffers for the tile it is working on, a pixel's
+// samples side by side (one SSE vector).
 struct TileScratch {
     static constexpr int kShadingBits = 5;
     static constexpr int kShadingSlots = 1 << kShadingBits;
     static constexpr int kArea = kTileSize * kTileSize;
-    float depth[kSamples][kArea + 4];
-    uint32_t id[kSamples][kArea + 4];
+    alignas(16) float depth[kArea][kSamples];
+    alignas(16) uint32_t id[kArea][kSamples];
     // The samples one translucent triangle covers in front of the opaque
     // ones, a bit each.
-    uint32_t covered[kArea + 4];
+    uint32_t covered[kArea];
     // The samples' colours, kept only while translucent triangles are
     // blended over them.
     Premultiplied colour[kArea][kSamples];
