@@ -145,13 +145,13 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
             }
             const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX), x0);
             const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
-            const __m128 old = _mm_load_ps(s.depth[at]);
+            const __m128 old = _mm_loadu_ps(s.depth[at]);
             keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
             if constexpr (kind == Coverage::opaque) {
                 const __m128 keepF = _mm_castsi128_ps(keep);
-                _mm_store_ps(s.depth[at], _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                _mm_storeu_ps(s.depth[at], _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
                 __m128i* id = reinterpret_cast<__m128i*>(s.id[at]);
-                _mm_store_si128(id, _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, _mm_load_si128(id))));
+                _mm_storeu_si128(id, _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, _mm_loadu_si128(id))));
             } else {
                 s.covered[at] = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
             }
@@ -172,7 +172,7 @@ const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, ui
 // any), or kMixedPixel.
 constexpr uint32_t kMixedPixel = 0xFFFFFFFEu;
 uint32_t EntryOfPixel(const TileScratch& s, int at) {
-    const __m128i ids = _mm_load_si128(reinterpret_cast<const __m128i*>(s.id[at]));
+    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.id[at]));
     const __m128i first = _mm_shuffle_epi32(ids, 0);
     return _mm_movemask_epi8(_mm_cmpeq_epi32(ids, first)) == 0xFFFF ? s.id[at][0] : kMixedPixel;
 }

@@ -45,13 +45,14 @@ struct Premultiplied {
 };
 
 // One drawing thread's buffers for the tile it is working on, a pixel's
-// samples side by side (one SSE vector).
+// samples side by side (one SSE vector, loaded unaligned: the 32-bit
+// Windows heap gives no more than 8-byte alignment).
 struct TileScratch {
     static constexpr int kShadingBits = 5;
     static constexpr int kShadingSlots = 1 << kShadingBits;
     static constexpr int kArea = kTileSize * kTileSize;
-    alignas(16) float depth[kArea][kSamples];
-    alignas(16) uint32_t id[kArea][kSamples];
+    float depth[kArea][kSamples];
+    uint32_t id[kArea][kSamples];
     // The samples one translucent triangle covers in front of the opaque
     // ones, a bit each.
     uint32_t covered[kArea];
