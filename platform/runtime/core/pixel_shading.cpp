@@ -167,12 +167,12 @@ F3x4 Broadcast(F3 v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v
 
 }  // namespace
 
-void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int px, int py, F3 (&out)[4]) {
+void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
+               F3 (&out)[4]) {
     const View& view = in.lighting.view;
     const FrameLighting& frame = in.lighting;
-    const PreparedMaterial& m = *t[0]->material;
-    const __m128 x = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(px, px + 1, px + 2, px + 3)), _mm_set1_ps(0.5f));
-    const __m128 y = _mm_set1_ps(static_cast<float>(py) + 0.5f);
+    const __m128 x = _mm_loadu_ps(px);
+    const __m128 y = _mm_loadu_ps(py);
     const __m128 rx = _mm_sub_ps(x, Lanes(t, [](const TriangleShading& s) { return s.x0; }));
     const __m128 ry = _mm_sub_ps(y, Lanes(t, [](const TriangleShading& s) { return s.y0; }));
     __m128 w[3];
@@ -236,39 +236,41 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int p
         const __m128 length = Dot4(halfway, halfway);
         const __m128 facing = Select(_mm_cmpgt_ps(length, _mm_set1_ps(1e-30f)),
                                      _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(length)), _mm_setzero_ps());
-        const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, _mm_set1_ps(m.highlightFloor)));
+        const __m128 floor = Lanes(t, [](const TriangleShading& s) { return s.material->highlightFloor; });
+        const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, floor));
         const int lanes = _mm_movemask_ps(shines);
         if (lanes == 0) continue;
-        alignas(16) float cosines[4], facings[4], power[4];
-        _mm_store_ps(cosines, cosine);
-        _mm_store_ps(facings, facing);
-        for (int k = 0; k < 4; ++k)
+        float cosines[4], facings[4], power[4];
+        _mm_storeu_ps(cosines, cosine);
+        _mm_storeu_ps(facings, facing);
+        for (int k = 0; k < 4; ++k) {
+            const PreparedMaterial& m = *t[k]->material;
             power[k] = (lanes >> k & 1) != 0
                            ? cosines[k] * frame.specular * m.highlightScale * std::pow(facings[k], m.exponent)
                            : 0.0f;
-        const __m128 p = _mm_load_ps(power);
+        }
+        const __m128 p = _mm_loadu_ps(power);
         highlight.x = _mm_add_ps(highlight.x, _mm_mul_ps(color.x, p));
         highlight.y = _mm_add_ps(highlight.y, _mm_mul_ps(color.y, p));
         highlight.z = _mm_add_ps(highlight.z, _mm_mul_ps(color.z, p));
     }
     // As ShadePoint: emissive + base * (diffuse + ambient) + specular * highlight.
     const __m128 ambient = _mm_set1_ps(frame.ambient), exposure = _mm_set1_ps(frame.exposure);
-    const F3x4 base = Broadcast(m.diffuse), specular = Broadcast(m.specular), emissive = Broadcast(m.emissive);
+    auto material = [&t](F3 PreparedMaterial::*colour) {
+        return F3x4{Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).x; }),
+                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).y; }),
+                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).z; })};
+    };
+    const F3x4 base = material(&PreparedMaterial::diffuse), specular = material(&PreparedMaterial::specular);
+    const F3x4 emissive = material(&PreparedMaterial::emissive);
     auto channel = [&](__m128 e, __m128 b, __m128 d, __m128 s, __m128 h) {
         return _mm_mul_ps(_mm_add_ps(_mm_add_ps(e, _mm_mul_ps(b, _mm_add_ps(d, ambient))), _mm_mul_ps(s, h)), exposure);
     };
-    alignas(16) float red[4], green[4], blue[4];
-    _mm_store_ps(red, channel(emissive.x, base.x, diffuse.x, specular.x, highlight.x));
-    _mm_store_ps(green, channel(emissive.y, base.y, diffuse.y, specular.y, highlight.y));
-    _mm_store_ps(blue, channel(emissive.z, base.z, diffuse.z, specular.z, highlight.z));
+    float red[4], green[4], blue[4];
+    _mm_storeu_ps(red, channel(emissive.x, base.x, diffuse.x, specular.x, highlight.x));
+    _mm_storeu_ps(green, channel(emissive.y, base.y, diffuse.y, specular.y, highlight.y));
+    _mm_storeu_ps(blue, channel(emissive.z, base.z, diffuse.z, specular.z, highlight.z));
     for (int k = 0; k < 4; ++k) out[k] = {red[k], green[k], blue[k]};
-}
-
-void WriteOpaque(F3 colour, uint8_t* out) {
-    out[0] = DisplayByte(colour.z);
-    out[1] = DisplayByte(colour.y);
-    out[2] = DisplayByte(colour.x);
-    out[3] = 255;
 }
 
 void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {

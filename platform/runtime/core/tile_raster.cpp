@@ -161,38 +161,6 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
     return {px0, py0, px1 + 1, py1 + 1};
 }
 
-// The cached set-up of a triangle, made when its slot holds another.
-const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, uint32_t entry) {
-    TriangleShading& slot = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
-    if (slot.entry != entry) SetUpShading(in, entry, slot);
-    return slot;
-}
-
-// The entry all of a pixel's samples show (kNoTriangle when none shows
-// any), or kMixedPixel.
-constexpr uint32_t kMixedPixel = 0xFFFFFFFEu;
-uint32_t EntryOfPixel(const TileScratch& s, int at) {
-    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.id[at]));
-    const __m128i first = _mm_shuffle_epi32(ids, 0);
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(ids, first)) == 0xFFFF ? s.id[at][0] : kMixedPixel;
-}
-
-// Shades four pixels at once when each is wholly covered by one triangle,
-// all of one material that ShadeFour takes, and their set-ups are all in
-// the cache together.
-bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t (&ids)[4], int px, int py,
-                      F3 (&out)[4]) {
-    for (const uint32_t id : ids)
-        if (id == kNoTriangle || id == kMixedPixel) return false;
-    const TriangleShading* t[4];
-    for (int k = 0; k < 4; ++k) t[k] = &SetUpFor(in, cache, ids[k]);
-    for (int k = 0; k < 4; ++k)
-        if (t[k]->entry != ids[k] || t[k]->material != t[0]->material) return false;
-    if (!FourAtOnce(in.lighting, *t[0])) return false;
-    ShadeFour(in, t, px, py, out);
-    return true;
-}
-
 // The point a triangle is shaded at for the samples `mask` names: their
 // mean position, the pixel's centre when it covers them all.
 void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
@@ -207,28 +175,91 @@ void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
     y = static_cast<float>(py) + 0.5f + static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count));
 }
 
-// The opaque samples of a pixel that they do not all show one triangle of:
-// each triangle is shaded once, at the mean of the samples it covers.
-void ShadeMixedPixel(const TileInputs& in, TriangleShading* cache, const TileScratch& s, int at, int px, int py,
-                     Premultiplied (&samples)[kSamples]) {
-    uint32_t done = 0;
-    for (int k = 0; k < kSamples; ++k) {
-        const uint32_t entry = s.id[at][k];
-        if ((done >> k & 1) != 0) continue;
-        uint32_t mask = 0;
-        for (int j = k; j < kSamples; ++j)
-            if (s.id[at][j] == entry) mask |= 1u << j;
-        done |= mask;
-        Premultiplied colour;
-        if (entry != kNoTriangle) {
+// The opaque shading of a tile: each pixel's samples get the colour of the
+// triangle they show, each triangle shaded once per pixel at the mean of
+// the samples it covers. Points the fast path takes wait until there are
+// four of them (of any triangles, any pixels); the others are shaded at
+// once. A point's colour depends on its triangle and position alone, so
+// the order in which they are shaded changes nothing.
+class OpaqueShading {
+public:
+    OpaqueShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
+        for (TriangleShading& slot : s.shading) slot.entry = kNoTriangle;
+    }
+
+    // Shades the points still waiting.
+    void Finish() { Flush(); }
+
+    void Pixel(int at, int px, int py) {
+        uint32_t done = 0;
+        for (int k = 0; k < kSamples; ++k) {
+            if ((done >> k & 1) != 0) continue;
+            const uint32_t entry = s_.id[at][k];
+            uint32_t mask = 0;
+            for (int j = k; j < kSamples; ++j)
+                if (s_.id[at][j] == entry) mask |= 1u << j;
+            done |= mask;
+            if (entry == kNoTriangle) {
+                Deliver(at, mask, Premultiplied{});
+                continue;
+            }
             float x, y;
             PointOfSamples(px, py, mask, x, y);
-            colour = {ShadeAt(in, SetUpFor(in, cache, entry), x, y).colour, 1.0f};
+            const TriangleShading& t = SetUp(entry);
+            if (!FourAtOnce(in_.lighting, t)) {
+                Deliver(at, mask, {ShadeAt(in_, t, x, y).colour, 1.0f});
+                continue;
+            }
+            pending_[count_] = {&t, x, y, at, mask};
+            if (++count_ == 4) Flush();
         }
-        for (int j = k; j < kSamples; ++j)
-            if ((mask >> j & 1) != 0) samples[j] = colour;
     }
-}
+
+    // The cached set-up of a triangle, made when its slot holds another;
+    // points waiting on the slot's old triangle are shaded first.
+    const TriangleShading& SetUp(uint32_t entry) {
+        TriangleShading& slot = s_.shading[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
+        if (slot.entry == entry) return slot;
+        for (int k = 0; k < count_; ++k)
+            if (pending_[k].t == &slot) {
+                Flush();
+                break;
+            }
+        SetUpShading(in_, entry, slot);
+        return slot;
+    }
+
+private:
+    struct Point {
+        const TriangleShading* t;
+        float x, y;
+        int at;
+        uint32_t mask;
+    };
+
+    void Deliver(int at, uint32_t mask, Premultiplied colour) {
+        for (int k = 0; k < kSamples; ++k)
+            if ((mask >> k & 1) != 0) s_.colour[at][k] = colour;
+    }
+
+    void Flush() {
+        if (count_ == 0) return;
+        // Lanes left over repeat the last point; their colours are not used.
+        for (int k = count_; k < 4; ++k) pending_[k] = pending_[count_ - 1];
+        const TriangleShading* t[4];
+        float x[4], y[4];
+        for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
+        F3 colours[4];
+        ShadeFour(in_, t, x, y, colours);
+        for (int k = 0; k < count_; ++k) Deliver(pending_[k].at, pending_[k].mask, {colours[k], 1.0f});
+        count_ = 0;
+    }
+
+    const TileInputs& in_;
+    TileScratch& s_;
+    Point pending_[4];
+    int count_ = 0;
+};
 
 uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
     return (entry & kClippedEntry) != 0 ? in.bins.Clipped(entry).material : in.scene.materialOf[entry];
@@ -240,7 +271,7 @@ float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].
 
 // Blends a translucent triangle over the samples of `region` it covers in
 // front of the opaque ones, shading it once per pixel.
-void BlendTriangle(const TileInputs& in, TriangleShading* cache, uint32_t entry, PixelRect region, TileScratch& s,
+void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
                    int tileX0, int tileY0) {
     const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
     for (int py = r.y0; py < r.y1; ++py)
@@ -250,7 +281,7 @@ void BlendTriangle(const TileInputs& in, TriangleShading* cache, uint32_t entry,
             if (mask == 0) continue;
             float x, y;
             PointOfSamples(px, py, mask, x, y);
-            const Shaded f = ShadeAt(in, SetUpFor(in, cache, entry), x, y);
+            const Shaded f = ShadeAt(in, cache.SetUp(entry), x, y);
             const float keep = 1.0f - f.alpha;
             for (int k = 0; k < kSamples; ++k) {
                 if ((mask >> k & 1) == 0) continue;
@@ -300,62 +331,17 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
             }
         }
     }
-    const bool blending = !s.translucent.empty();
-
     // Neighbouring pixels mostly show a few neighbouring triangles: their
     // set-ups are kept, in slots picked by a hash of their entries.
-    TriangleShading* cache = s.shading;
-    for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
-    // Each opaque pixel goes to its bytes at once, or to its samples when
-    // translucent triangles are still to come over them.
-    auto put = [&](int at, uint8_t* pixel, const Premultiplied (&samples)[kSamples]) {
-        if (blending)
-            std::copy(samples, samples + kSamples, s.colour[at]);
-        else
-            WritePixel(samples, pixel);
-    };
-    auto putOpaque = [&](int at, uint8_t* pixel, F3 colour) {
-        if (blending)
-            std::fill_n(s.colour[at], kSamples, Premultiplied{colour, 1.0f});
-        else
-            WriteOpaque(colour, pixel);
-    };
+    OpaqueShading shading(in, s);
     for (int py = region.y0; py < region.y1; ++py) {
-        uint8_t* row = out + (py - region.y0) * stride;
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
-        for (int px = region.x0; px < region.x1;) {
-            uint8_t* pixel = row + 4 * (px - region.x0);
-            if (px + 4 <= region.x1) {
-                const uint32_t ids[4] = {EntryOfPixel(s, rowStart + px), EntryOfPixel(s, rowStart + px + 1),
-                                         EntryOfPixel(s, rowStart + px + 2), EntryOfPixel(s, rowStart + px + 3)};
-                F3 colours[4];
-                if (ShadeFourIfAlike(in, cache, ids, px, py, colours)) {
-                    for (int k = 0; k < 4; ++k) putOpaque(rowStart + px + k, pixel + 4 * k, colours[k]);
-                    px += 4;
-                    continue;
-                }
-            }
-            const int at = rowStart + px;
-            const uint32_t entry = EntryOfPixel(s, at);
-            if (entry == kMixedPixel) {
-                Premultiplied samples[kSamples];
-                ShadeMixedPixel(in, cache, s, at, px, py, samples);
-                put(at, pixel, samples);
-            } else if (entry == kNoTriangle) {
-                const Premultiplied none[kSamples] = {};
-                put(at, pixel, none);
-            } else {
-                const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
-                putOpaque(at, pixel, ShadeAt(in, SetUpFor(in, cache, entry), x, y).colour);
-            }
-            ++px;
-        }
+        for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
     }
-    if (!blending) return;
-
+    shading.Finish();
     std::stable_sort(s.translucent.begin(), s.translucent.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [key, entry] : s.translucent) BlendTriangle(in, cache, entry, region, s, tileX0, tileY0);
+    for (const auto& [key, entry] : s.translucent) BlendTriangle(in, shading, entry, region, s, tileX0, tileY0);
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
