@@ -66,13 +66,6 @@ std::vector<uint8_t> Checker() {
 
 void SetMap(Material& m, MapSlot slot, const char* name) { std::strncpy(m.maps[slot].fileName, name, kMapFileNameSize - 1); }
 
-void AddBox(SceneBuilder& b, Vec3 low, Vec3 high, int32_t material) {
-    Mesh& box = b.AddMesh({{low.x, low.y, low.z}, {high.x, low.y, low.z}, {high.x, low.y, high.z}, {low.x, low.y, high.z},
-                           {low.x, high.y, low.z}, {high.x, high.y, low.z}, {high.x, high.y, high.z}, {low.x, high.y, high.z}});
-    const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-    for (const auto& f : sides) b.AddFace(box, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, material);
-}
-
 // A square of the plane y = `y` facing -Y, from `low` to `high` in x and z,
 // with uv 0 to 1 over it.
 void AddSquare(SceneBuilder& b, double y, double low, double high, int32_t material) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -192,11 +193,7 @@ TEST(Framing, CompactModelsFillMostOfTheSmallerSide) {
         if (c.half.x == 0) {
             AddSphere(b, {0, 0, 0}, 1, 0);
         } else {
-            const Vec3 h = c.half;
-            Mesh& box = b.AddMesh({{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z},
-                                   {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}});
-            const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-            for (const auto& f : sides) b.AddFace(box, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, 0);
+            AddBox(b, {-c.half.x, -c.half.y, -c.half.z}, c.half, 0);
         }
         Session s(&b.scene(), kWidth, kHeight);
         ASSERT_TRUE(s.loaded());

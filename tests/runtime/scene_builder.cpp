@@ -81,6 +81,14 @@ Material& SceneBuilder::AddMaterial(Rgb diffuse, bool twoSided, const std::strin
     return m;
 }
 
+Mesh& AddBox(SceneBuilder& b, Vec3 low, Vec3 high, int32_t material) {
+    Mesh& box = b.AddMesh({{low.x, low.y, low.z}, {high.x, low.y, low.z}, {high.x, low.y, high.z}, {low.x, low.y, high.z},
+                           {low.x, high.y, low.z}, {high.x, high.y, low.z}, {high.x, high.y, high.z}, {low.x, high.y, high.z}});
+    const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    for (const auto& f : sides) b.AddFace(box, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, material);
+    return box;
+}
+
 Mesh& AddSphere(SceneBuilder& b, Vec3 centre, double radius, int32_t material, int rings, int segments) {
     constexpr double kPi = 3.14159265358979323846;
     std::vector<Vec3> points = {{centre.x, centre.y, centre.z + radius}, {centre.x, centre.y, centre.z - radius}};
