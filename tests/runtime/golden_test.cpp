@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ const GoldenScene kScenes[] = {
          return 0.0;
      }},
 };
+
+// Names the scene in the test's messages.
+void PrintTo(const GoldenScene& g, std::ostream* out) { *out << g.name; }
 
 std::string GoldenPath(const char* name) { return std::string(OBJFMT_GOLDEN_DIR) + "/" + name + ".png"; }
 

@@ -58,17 +58,37 @@ struct Placement {
     double distance, across, upwards;
 };
 
-// The nearest placement from which every outermost position of the
-// bounds projects within the fill of the field of view, across and up,
-// with the projection centred where they touch its edges: the range of
-// sideways shifts that keeps each point in view narrows as the camera comes
-// nearer, and the distance sought is the one at which it closes. The
-// points stand in for the scene's shape; the margin left covers what lies
-// between them.
+// The framing camera's axes: right, up and backward (it looks along minus
+// the last).
+struct FramingAxes {
+    double right[3], up[3], back[3];
+};
+
+FramingAxes AxesOfFraming() {
+    FramingAxes f;
+    const double back[3] = {std::sin(kFramingTurn) * std::cos(kFramingElevation),
+                            -std::cos(kFramingTurn) * std::cos(kFramingElevation), std::sin(kFramingElevation)};
+    // Right = forward x Z, up = right x forward, with forward = -back.
+    const double rightLength = std::hypot(back[0], back[1]);
+    const double right[3] = {-back[1] / rightLength, back[0] / rightLength, 0};
+    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
+                          back[0] * right[1] - back[1] * right[0]};
+    for (int a = 0; a < 3; ++a) f.right[a] = right[a], f.up[a] = up[a], f.back[a] = back[a];
+    return f;
+}
+
+double FramedTangent() { return std::tan(kFramingFieldOfView / 2) * kFramingFill; }
+
+// The nearest placement from which every position of the bounds projects
+// within the fill of the field of view, across and up, with the projection
+// centred where they touch its edges: the range of sideways shifts that
+// keeps each point in view narrows as the camera comes nearer, and the
+// distance sought is the one at which it closes. The outermost positions
+// along the framing support directions decide it for all others.
 Placement FittingPlacement(const Bounds& b, const double (&right)[3], const double (&up)[3], const double (&back)[3]) {
-    const double tangent = std::tan(kFramingFieldOfView / 2) * kFramingFill;
+    const double tangent = FramedTangent();
     if (b.empty) return {1 / tangent, 0, 0};
-    constexpr int kPoints = 2 * kHullAxes;
+    constexpr int kPoints = kFramingEdges;
     double x[kPoints], y[kPoints], z[kPoints];
     for (int k = 0; k < kPoints; ++k) {
         double c[3];
@@ -120,15 +140,23 @@ Placement FittingPlacement(const Bounds& b, const double (&right)[3], const doub
 
 }  // namespace
 
+void FramingSupport(double (&directions)[kFramingEdges][3]) {
+    const FramingAxes f = AxesOfFraming();
+    const double t = FramedTangent();
+    for (int a = 0; a < 3; ++a) {
+        directions[0][a] = -f.right[a] + t * f.back[a];
+        directions[1][a] = f.right[a] + t * f.back[a];
+        directions[2][a] = -f.up[a] + t * f.back[a];
+        directions[3][a] = f.up[a] + t * f.back[a];
+    }
+}
+
 CameraRecord FramingCamera(const Bounds& bounds) {
     const Sphere s = SphereOf(bounds);
-    const double back[3] = {std::sin(kFramingTurn) * std::cos(kFramingElevation),
-                            -std::cos(kFramingTurn) * std::cos(kFramingElevation), std::sin(kFramingElevation)};
-    // Right = forward x Z, up = right x forward, with forward = -back.
-    const double rightLength = std::hypot(back[0], back[1]);
-    const double right[3] = {-back[1] / rightLength, back[0] / rightLength, 0};
-    const double up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                          back[0] * right[1] - back[1] * right[0]};
+    const FramingAxes axes = AxesOfFraming();
+    const double(&right)[3] = axes.right;
+    const double(&up)[3] = axes.up;
+    const double(&back)[3] = axes.back;
     const Placement place = FittingPlacement(bounds, right, up, back);
     const double distance = place.distance;
 

@@ -50,19 +50,16 @@ struct PointLight {
     F3 color;  // colour times multiplier
 };
 
-// The directions along which the scene's outermost positions are kept
-// (each way): the axes, the face diagonals and the space diagonals.
-inline constexpr int kHullAxes = 13;
-inline constexpr double kHullAxis[kHullAxes][3] = {
-    {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1},
-    {0, 1, 1}, {0, 1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+// The edges of the framing camera's view: left, right, bottom, top.
+inline constexpr int kFramingEdges = 4;
 
 struct Bounds {
     double lower[3] = {0, 0, 0};
     double upper[3] = {0, 0, 0};
-    // The outermost positions along each hull axis, first the way it points
-    // and then the other: a few points that stand in for the scene's shape.
-    double outermost[2 * kHullAxes][3] = {};
+    // For each edge of the framing camera's view, the position that reaches
+    // farthest past it (see FramingSupport in camera.h): the view fitted
+    // to these four holds every position.
+    double outermost[kFramingEdges][3] = {};
     bool empty = true;
 };
 

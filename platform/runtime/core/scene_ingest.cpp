@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/runtime/core/camera.h"
 #include "platform/runtime/core/mesh_vertices.h"
 #include "platform/runtime/core/texture.h"
 
@@ -125,8 +126,9 @@ PreparedMaterial DefaultMaterial() {
 }
 
 // Adds the mesh's positions to the bounds; `reach` holds how far the
-// outermost positions lie along each hull axis, each way.
-void AddBounds(const Mesh& mesh, Bounds& bounds, double (&reach)[2 * kHullAxes]) {
+// outermost positions lie along each of the framing support directions.
+void AddBounds(const Mesh& mesh, const double (&support)[kFramingEdges][3], Bounds& bounds,
+               double (&reach)[kFramingEdges]) {
     if (mesh.vertices == nullptr) return;
     for (int32_t i = 0; i < mesh.vertexCount; ++i) {
         if (!FitsFloat(mesh.vertices[i])) continue;
@@ -135,15 +137,11 @@ void AddBounds(const Mesh& mesh, Bounds& bounds, double (&reach)[2 * kHullAxes])
             bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);
             bounds.upper[a] = bounds.empty ? v[a] : std::max(bounds.upper[a], v[a]);
         }
-        for (int h = 0; h < kHullAxes; ++h) {
-            const double along = v[0] * kHullAxis[h][0] + v[1] * kHullAxis[h][1] + v[2] * kHullAxis[h][2];
-            for (int side = 0; side < 2; ++side) {
-                const double out = side == 0 ? along : -along;
-                double& best = reach[2 * h + side];
-                if (!bounds.empty && !(out > best)) continue;
-                best = out;
-                std::copy(v, v + 3, bounds.outermost[2 * h + side]);
-            }
+        for (int e = 0; e < kFramingEdges; ++e) {
+            const double along = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
+            if (!bounds.empty && !(along > reach[e])) continue;
+            reach[e] = along;
+            std::copy(v, v + 3, bounds.outermost[e]);
         }
         bounds.empty = false;
     }
@@ -191,9 +189,10 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
     out.materials.push_back(DefaultMaterial());
 
     const std::vector<const Mesh*> meshes = ListOf(scene.meshes, kMaxListLength);
-    double reach[2 * kHullAxes] = {};
+    double support[kFramingEdges][3], reach[kFramingEdges] = {};
+    FramingSupport(support);
     for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) AddBounds(*mesh, out.bounds, reach);
+        if (mesh->hidden == 0) AddBounds(*mesh, support, out.bounds, reach);
     if (!out.bounds.empty)
         for (int a = 0; a < 3; ++a) out.origin[a] = 0.5 * (out.bounds.lower[a] + out.bounds.upper[a]);
 
