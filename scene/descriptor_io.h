@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
 #include "protocol/descriptor_services.h"
+#include "scene/alloc_block.h"
 #include "scene/scene.h"
 
 struct DescriptorServices {
@@ -153,11 +153,11 @@ bool ReadRecordList(const DescriptorServices& services, DescriptorRef container,
         if (record == nullptr) return false;
         const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode, &failed));
         if (failed) {
-            std::free(record);
+            ReleaseBlock(record);
             return false;
         }
         if (object.get() == 0 && !keepMissing) {
-            std::free(record);
+            ReleaseBlock(record);
             continue;
         }
         *tail = record;
