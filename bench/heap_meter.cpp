@@ -1,9 +1,11 @@
 #include "bench/heap_meter.h"
 
 #include <malloc.h>
+#include <mimalloc.h>
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -33,8 +35,17 @@ void Released(void* block) {
 
 namespace heap_meter {
 void Enable(bool on) { enabled = on; }
-std::size_t Current() { return current; }
-std::size_t Peak() { return peak; }
+namespace {
+// What the block heap has committed of the system, now and at most.
+std::pair<std::size_t, std::size_t> BlockHeapCommit() {
+    std::size_t rss = 0, peakRss = 0, commit = 0, peakCommit = 0, faults = 0;
+    mi_process_info(nullptr, nullptr, nullptr, &rss, &peakRss, &commit, &peakCommit, &faults);
+    return {commit, peakCommit};
+}
+}  // namespace
+
+std::size_t Current() { return current + BlockHeapCommit().first; }
+std::size_t Peak() { return peak + BlockHeapCommit().second; }
 void ResetPeak() { peak = current.load(); }
 }  // namespace heap_meter
 
