@@ -229,16 +229,27 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--read") == 0) {
         return ChildRead(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--heap") == 0);
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    // Static, so that the folder goes also when a failed read ends the run early.
-    static const RunFolder run;
-    const fs::path& folder = run.path;
     const GridFile grids[] = {
         {"tri-v-vt-vn-1M", 708, false, true},
         {"quad-v-vt-vn-1M", 1001, true, true},
         {"tri-v-1M", 708, false, false},
         {"tri-v-vt-vn-4M", 1415, false, true},
     };
+    // One of the files alone, for the benchmarks that open it elsewhere.
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        for (const GridFile& grid : grids) {
+            if (std::strcmp(argv[2], grid.name) == 0) {
+                WriteGrid(argv[3], grid);
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "no benchmark file is named %s\n", argv[2]);
+        return 2;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    // Static, so that the folder goes also when a failed read ends the run early.
+    static const RunFolder run;
+    const fs::path& folder = run.path;
     std::printf("reader threads: %d (OBJFMT_READER_THREADS limits them)\n", ReaderThreads());
     std::printf("%-16s %7s %9s %8s %8s %9s %7s %7s %7s %14s\n", "file", "MB", "faces", "1 thr ms", "all ms",
                 "tinyobj ms", "ratio 1", "all", "MB/s", "heap MB 1/all/t");
