@@ -119,6 +119,20 @@ int64_t BenchMeshTriangles(int64_t triangles) {
     return 2 * int64_t{rings} * ringCorners;
 }
 
+BenchCameraAxes CameraAxes(const BenchCamera& c) {
+    const Vec3 towards{c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z};
+    const auto unit = [](Vec3 v) {
+        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return Vec3{v.x / length, v.y / length, v.z / length};
+    };
+    const auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vec3 back = unit(towards);
+    const Vec3 right = unit(cross(c.up, back));
+    return {right, cross(back, right), back};
+}
+
 BenchCamera FramingCamera(const BenchMesh& mesh) {
     Point low = CornerOf(mesh.positions, 0), high = low;
     for (int64_t i = 0; i < mesh.VertexCount(); ++i) {

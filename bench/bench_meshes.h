@@ -59,6 +59,13 @@ BenchMesh MakeBenchMesh(int64_t triangles);
 // The triangle count of MakeBenchMesh(triangles), without making it.
 int64_t BenchMeshTriangles(int64_t triangles);
 
+// The camera's unit axes in scene coordinates: right, up, and back (from
+// the target towards the camera), so that it looks along minus back.
+struct BenchCameraAxes {
+    Vec3 right, up, back;
+};
+BenchCameraAxes CameraAxes(const BenchCamera& camera);
+
 // A three-quarter view from the front, above and to the right, with +Z up,
 // whose view holds the whole mesh with a small margin; near and far enclose it.
 BenchCamera FramingCamera(const BenchMesh& mesh);

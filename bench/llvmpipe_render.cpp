@@ -82,29 +82,15 @@ void main() {
 
 using Matrix = std::array<float, 16>;  // column by column, as GL takes it
 
-struct Direction {
-    double x, y, z;
-};
-
-Direction Between(const Vec3& from, const Vec3& to) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
-Direction Unit(Direction d) {
-    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return {d.x / length, d.y / length, d.z / length};
-}
-Direction Cross(Direction a, Direction b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(Direction a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 Matrix ViewMatrix(const BenchCamera& camera) {
-    const Direction forward = Unit(Between(camera.position, camera.target));
-    const Direction right = Unit(Cross(forward, {camera.up.x, camera.up.y, camera.up.z}));
-    const Direction up = Cross(right, forward);
+    const auto [right, up, back] = CameraAxes(camera);
     const Vec3& eye = camera.position;
-    return {float(right.x), float(up.x), float(-forward.x), 0.0f,
-            float(right.y), float(up.y), float(-forward.y), 0.0f,
-            float(right.z), float(up.z), float(-forward.z), 0.0f,
-            float(-Dot(right, eye)), float(-Dot(up, eye)), float(Dot(forward, eye)), 1.0f};
+    return {float(right.x), float(up.x), float(back.x), 0.0f,
+            float(right.y), float(up.y), float(back.y), 0.0f,
+            float(right.z), float(up.z), float(back.z), 0.0f,
+            float(-Dot(right, eye)), float(-Dot(up, eye)), float(-Dot(back, eye)), 1.0f};
 }
 
 Matrix ProjectionMatrix(const BenchCamera& camera, double aspect) {

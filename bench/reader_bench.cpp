@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench/heap_meter.h"
-#include "reader/obj_parser.h"
 #include "reader/obj_reader.h"
 #include "reader/worker_pool.h"
 #include "scene/scene.h"
@@ -118,7 +117,7 @@ std::function<void()> ReadOnce(Reader reader, const fs::path& path, int64_t& fac
             materials.reset();
         };
     }
-    OBJParseContext settings{nullptr, nullptr};
+    OBJReadSettings settings;
     settings.threads = reader == Reader::oneThread ? 1 : 0;
     const std::u16string wide = path.u16string();
     Scene* scene = LoadOBJScene(wide.c_str(), settings);

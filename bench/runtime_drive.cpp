@@ -15,25 +15,12 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 CameraRecord RecordOf(const BenchCamera& c, CameraRecord r) {
-    const double back[3] = {c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z};
-    const double backLength = std::sqrt(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]);
-    double b[3], right[3], up[3];
-    for (int k = 0; k < 3; ++k) b[k] = back[k] / backLength;
-    // right = up x back, then up = back x right.
-    right[0] = c.up.y * b[2] - c.up.z * b[1];
-    right[1] = c.up.z * b[0] - c.up.x * b[2];
-    right[2] = c.up.x * b[1] - c.up.y * b[0];
-    const double rightLength = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
-    for (double& v : right) v /= rightLength;
-    up[0] = b[1] * right[2] - b[2] * right[1];
-    up[1] = b[2] * right[0] - b[0] * right[2];
-    up[2] = b[0] * right[1] - b[1] * right[0];
-    const double position[3] = {c.position.x, c.position.y, c.position.z};
-    for (int k = 0; k < 3; ++k) {
-        r.viewMatrix[k] = right[k];
-        r.viewMatrix[4 + k] = up[k];
-        r.viewMatrix[8 + k] = b[k];
-        r.viewMatrix[12 + k] = position[k];
+    const BenchCameraAxes axes = CameraAxes(c);
+    const Vec3 rows[] = {axes.right, axes.up, axes.back, c.position};
+    for (int row = 0; row < 4; ++row) {
+        r.viewMatrix[4 * row] = rows[row].x;
+        r.viewMatrix[4 * row + 1] = rows[row].y;
+        r.viewMatrix[4 * row + 2] = rows[row].z;
     }
     r.fieldOfView = c.verticalFieldOfView;
     r.nearDistance = c.nearDistance;

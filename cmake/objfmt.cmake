@@ -37,12 +37,18 @@ endfunction()
 # objfmt_plugin_module(NAME SOURCES ... DEF file DEPENDS ...)
 # A plug-in module as the host loads it: the sources that define its exports
 # (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
-# given libraries, exporting by name what the DEF file lists.
+# given libraries, exporting by name what the DEF file lists. The compiler's
+# runtime support reaches its thread calls in entry/runtime_thread_calls.cpp,
+# never in the toolchain's thread library, which keeps state behind when the
+# module is freed: the link finds an empty library by that name first.
+set(OBJFMT_NO_THREAD_LIBRARY ${CMAKE_BINARY_DIR}/no-thread-library)
+file(WRITE ${OBJFMT_NO_THREAD_LIBRARY}/libpthread.a "!<arch>\n")
 function(objfmt_plugin_module name)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES} ${ARG_DEF})
+  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/entry/runtime_thread_calls.cpp ${ARG_DEF})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
+  target_link_directories(${name} PRIVATE ${OBJFMT_NO_THREAD_LIBRARY})
   set_target_properties(${name} PROPERTIES PREFIX "")
 endfunction()
 

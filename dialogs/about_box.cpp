@@ -4,7 +4,7 @@
 
 #include "dialogs/dialog_environment.h"
 #include "dialogs/dialog_ids.h"
-#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_background.h"
 #include "dialogs/dialog_procedures.h"
 #include "dialogs/dialogs.h"
 #include "protocol/host_record_fields.h"
@@ -20,29 +20,23 @@ HWND AboutParent(void* aboutRecord) {
     return windowInfo == nullptr ? nullptr : static_cast<HWND>(RecordView(windowInfo).Get<window_info::mainWindow>());
 }
 
-INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            CreateDialogBrush(CurrentDialogEnvironment().windows95Family ? COLOR_BTNFACE : COLOR_WINDOW);
-            CenterWindow(dialog, kCenterPlacement);
-            return TRUE;
-        case WM_COMMAND:
-        case WM_LBUTTONDOWN:
-            EndDialog(dialog, 0);
-            return TRUE;
-        case WM_DESTROY:
-            DeleteDialogBrush();
-            return FALSE;
-        default:
-            return LookMessage(dialog, message, wParam);
+// The box's own brush and background around the support library's About
+// procedure, which centres the box and closes it.
+INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        CreateDialogBrush(CurrentDialogEnvironment().windows95Family ? COLOR_BTNFACE : COLOR_WINDOW);
+    } else if (message == WM_DESTROY) {
+        DeleteDialogBrush();
     }
+    if (const INT_PTR answer = AboutDlgProc(dialog, message, wParam, lParam)) return answer;
+    return BackgroundMessage(dialog, message, wParam);
 }
 
 }  // namespace
 
-INT_PTR CALLBACK AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
-        return HandleMessage(dialog, message, wParam);
+        return HandleMessage(dialog, message, wParam, lParam);
     } catch (...) {
         return FALSE;
     }

@@ -8,14 +8,11 @@
 inline constexpr int32_t kAboutBoxDescription = 16000;
 inline constexpr int32_t kSizeDialogDescription = 16001;
 
-// Controls of the size dialog, as its description names them.
-inline constexpr int kOkButton = 1;
-inline constexpr int kCancelButton = 2;
+// Controls of the size dialog, as its description names them; its OK and
+// Cancel buttons are the support library's kOKButton and kCancelButton.
 inline constexpr int kWidthField = 20001;
 inline constexpr int kHeightField = 20002;
 
 // What the size dialog's modal call answers for OK and Cancel.
 inline constexpr int kDialogConfirmed = 1;
 inline constexpr int kDialogCancelled = 2;
-
-// The support library's placement code for CenterWindow.

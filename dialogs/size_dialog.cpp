@@ -4,10 +4,10 @@
 
 #include "dialogs/dialog_environment.h"
 #include "dialogs/dialog_ids.h"
-#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_background.h"
 #include "dialogs/dialog_procedures.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/old_system_controls.h"
+#include "dialogs/controls_3d_library.h"
 #include "dialogs/size_rules.h"
 #include "protocol/play_mode.h"
 #include "protocol/support_library.h"
@@ -28,7 +28,7 @@ FieldValue ReadField(HWND dialog, int field) {
 
 INT_PTR OnInitDialog(HWND dialog, LPARAM values) {
     SetWindowLongPtrA(dialog, DWLP_USER, values);
-    OldSystemControls::SubclassDialog(dialog);
+    Controls3DLibrary::SubclassDialog(dialog);
     if (const SizeDialogValues* edited = EditedValues(dialog)) {
         SetDlgItemInt(dialog, kWidthField, static_cast<UINT>(edited->width), TRUE);
         SetDlgItemInt(dialog, kHeightField, static_cast<UINT>(edited->height), TRUE);
@@ -39,7 +39,7 @@ INT_PTR OnInitDialog(HWND dialog, LPARAM values) {
 
 INT_PTR OnCommand(HWND dialog, int control) {
     switch (control) {
-        case kOkButton: {
+        case kOKButton: {
             const FieldValue width = ReadField(dialog, kWidthField);
             const FieldValue height = ReadField(dialog, kHeightField);
             SizeDialogValues* edited = EditedValues(dialog);
@@ -72,7 +72,7 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             return OnCommand(dialog, LOWORD(wParam));
         default:
-            return LookMessage(dialog, message, wParam);
+            return BackgroundMessage(dialog, message, wParam);
     }
 }
 
@@ -105,7 +105,7 @@ INT_PTR CALLBACK SizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 bool RunSizeDialog(SizeDialogValues& values) {
     if (values.playMode == kPlayNoDialog) return false;
     const auto instance = static_cast<HINSTANCE>(CurrentDialogEnvironment().instance);
-    const OldSystemControls controls(instance);
+    const Controls3DLibrary controls(instance);
     const SizeDialogBrush brush;
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEA>(PIDMWinExpressDialog(instance, kSizeDialogDescription));
     if (dialogTemplate == nullptr) return false;

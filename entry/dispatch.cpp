@@ -75,19 +75,19 @@ constexpr SelectorHandler kHandlers[] = {
     {kSelectorReadFinish, RunReadFinish},
     {kSelectorMemoryRequest, ClearMemoryRequest},
     {kSelectorChooseSize, RunChooseSize},
-    {kSelectorNothing7, Nothing},
-    {kSelectorNothing8, Nothing},
+    {kSelectorIgnored7, Nothing},
+    {kSelectorIgnored8, Nothing},
     {kSelectorClearData, ClearRequestAndData},
     {kSelectorEstimate10, EstimateDataSize},
-    {kSelectorNothing11, Nothing},
+    {kSelectorIgnored11, Nothing},
     {kSelectorEstimate12, EstimateDataSize},
     {kSelectorForgetBuffer, ForgetRowBuffer},
-    {kSelectorNothing14, Nothing},
-    {kSelectorNothing15, Nothing},
-    {kSelectorNothing16, Nothing},
-    {kSelectorNothing17, Nothing},
+    {kSelectorIgnored14, Nothing},
+    {kSelectorIgnored15, Nothing},
+    {kSelectorIgnored16, Nothing},
+    {kSelectorIgnored17, Nothing},
     {kSelectorPropertyQuery, AnswerPropertyQuery},
-    {kSelectorNothing19, Nothing},
+    {kSelectorIgnored19, Nothing},
 };
 
 consteval bool EachRowAtItsSelector() {
@@ -105,7 +105,7 @@ void Dispatch(int16_t selector, void* record, PluginGlobals& globals, int16_t* s
               const Collaborators& collaborators) {
     globals.record = record;
     globals.result = 0;
-    const int16_t row = selector >= 0 && selector < kSelectorCount ? selector : int16_t{kSelectorNothing17};
+    const int16_t row = selector >= 0 && selector < kSelectorCount ? selector : int16_t{kSelectorIgnored17};
     kHandlers[row].run(globals, collaborators);
     *status = globals.result;
 }

@@ -43,14 +43,3 @@ void HostAccess::DisposeHandle(HostHandle handle) const {
     if (handle == nullptr) return;
     if (const auto dispose = Routine<handle_services::dispose>(record_.Get<fr::handleServices>())) dispose(handle);
 }
-
-const void* HostAccess::AcquireService(const char* name, int32_t version) const {
-    const auto acquire = Routine<basic_services::acquire>(record_.Get<fr::basicServices>());
-    const void* service = nullptr;
-    if (acquire != nullptr) acquire(name, version, &service);
-    return service;
-}
-
-void HostAccess::ReleaseService(const char* name, int32_t version) const {
-    if (const auto release = Routine<basic_services::release>(record_.Get<fr::basicServices>())) release(name, version);
-}

@@ -30,10 +30,6 @@ public:
     HostHandle NewHandle(int32_t size) const;
     void DisposeHandle(HostHandle handle) const;
 
-    // The service table, or null when the host has none by that name and version.
-    const void* AcquireService(const char* name, int32_t version) const;
-    void ReleaseService(const char* name, int32_t version) const;
-
 private:
     template <class Field>
     typename Field::Type Routine(void* table) const {

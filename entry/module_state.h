@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "scene/held_services.h"
+
 struct OsFlags {
     bool windows95Family = false;
     bool win32s = false;
@@ -18,8 +20,7 @@ struct ModuleState {
     void* instance = nullptr;  // the module's instance handle, set on process attach
     OsFlags os;
     // The descriptor services held by read continue, null when not held.
-    const void* descriptorService = nullptr;
-    const void* listService = nullptr;
+    HeldServicePointers descriptorServices;
 };
 
 ModuleState& Module();

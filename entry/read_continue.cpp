@@ -6,8 +6,8 @@
 #include "entry/module_state.h"
 #include "entry/read_sequence.h"
 #include "entry/row_loop.h"
-#include "protocol/descriptor_services.h"
 #include "render/renderer_context.h"
+#include "scene/held_services.h"
 #include "scene/scene.h"
 
 namespace fr = format_record;
@@ -29,40 +29,6 @@ bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity])
     }
     return false;
 }
-
-// The two descriptor services, held only while read continue runs.
-class HeldServices {
-public:
-    explicit HeldServices(const HostAccess& host) : host_(host) {
-        ModuleState& module = Module();
-        if (module.descriptorService == nullptr) {
-            module.descriptorService = host.AcquireService(kDescriptorServiceName, kDescriptorServiceVersion);
-        }
-        if (module.listService == nullptr) {
-            module.listService = host.AcquireService(kListServiceName, kListServiceVersion);
-        }
-    }
-    ~HeldServices() { Release(); }
-    HeldServices(const HeldServices&) = delete;
-    HeldServices& operator=(const HeldServices&) = delete;
-
-    bool Complete() const { return Module().descriptorService != nullptr && Module().listService != nullptr; }
-
-    void Release() {
-        ModuleState& module = Module();
-        if (module.descriptorService != nullptr) {
-            host_.ReleaseService(kDescriptorServiceName, kDescriptorServiceVersion);
-            module.descriptorService = nullptr;
-        }
-        if (module.listService != nullptr) {
-            host_.ReleaseService(kListServiceName, kListServiceVersion);
-            module.listService = nullptr;
-        }
-    }
-
-private:
-    const HostAccess& host_;
-};
 
 // The scene lives from the parse until the descriptor carries it.
 struct SceneOwner {
@@ -137,17 +103,15 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
         return;
     }
 
-    HeldServices services(host);
+    HeldServices services(record.Get<fr::basicServices>(), Module().descriptorServices);
     SceneOwner owner;
     if (services.Complete()) owner.scene = collaborators.loadScene(path);
 
     if (StoppedAt(host, globals, 256)) return;
 
     const bool written = services.Complete() &&
-                         collaborators.writeSceneDescriptor(
-                             static_cast<const DescriptorService*>(Module().descriptorService),
-                             static_cast<const ListService*>(Module().listService), owner.scene,
-                             &context.sceneDescriptor) != 0;
+                         collaborators.writeSceneDescriptor(services.Descriptor(), services.List(), owner.scene,
+                                                            &context.sceneDescriptor) != 0;
 
     if (StoppedAt(host, globals, 512)) return;
     services.Release();

@@ -22,7 +22,9 @@ inline std::FILE* OpenBytes(const uint8_t* data, std::size_t size) {
 inline OBJParseContext FuzzContext(Scene* scene, const uint8_t* data, std::size_t size) {
     // Small blocks put lines across refills; the size is chosen by the input.
     const std::size_t block = size > 0 ? 1 + data[size - 1] % 97 : 1;
-    return OBJParseContext{scene, u"/nonexistent-objfmt-fuzz/input.obj", block};
+    OBJReadSettings settings;
+    settings.readBlockSize = block;
+    return OBJParseContext{scene, u"/nonexistent-objfmt-fuzz/input.obj", settings};
 }
 
 inline Scene* NewFuzzScene() { return InitScene(static_cast<Scene*>(AllocZeroed(sizeof(Scene)))); }

@@ -15,9 +15,9 @@ Scene* Parse(const uint8_t* data, std::size_t size, int threads, std::size_t chu
     if (stream == nullptr) return nullptr;
     Scene* scene = NewFuzzScene();
     OBJParseContext context = FuzzContext(scene, data, size);
-    context.threads = threads;
-    context.chunkSize = chunkSize;
-    context.readInPlace = inPlace;
+    context.settings.threads = threads;
+    context.settings.chunkSize = chunkSize;
+    context.settings.readInPlace = inPlace;
     const bool parsed = ParseOBJStream(context, stream);
     std::fclose(stream);
     if (parsed) return scene;

@@ -1,14 +1,14 @@
 // The host's format record, the About record and the routine tables they
-// point to, laid out as the host lays them out: the host's side of the
-// records, every named field pinned at its offset below, the gaps the host's
-// own. The plug-in reaches the same places through its offset view
-// (host_record_fields.h); both are checked against the offsets, each where
-// it is written.
+// point to, laid out as the host lays them out: every named field pinned at
+// its offset below, the gaps the host's own. The plug-in's offset view
+// (host_record_fields.h) takes its places from these declarations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/basic_services.h"
+#include "protocol/file_spec.h"
 #include "protocol/host_handle.h"
 #include "protocol/host_routines.h"
 
@@ -34,17 +34,8 @@ struct HandleServices {
 static_assert(offsetof(HandleServices, newHandle) == 4);
 static_assert(offsetof(HandleServices, disposeHandle) == 8);
 
-// Service lookup by name and version; both answer 0 on success.
-struct BasicServices {
-    AcquireServiceProc acquire;
-    ReleaseServiceProc release;
-};
 static_assert(offsetof(BasicServices, acquire) == 0);
 static_assert(offsetof(BasicServices, release) == 4);
-
-struct FileSpec {
-    const wchar_t* path;  // full path, zero-terminated
-};
 
 struct WindowInfo {
     void* mainWindow;  // HWND; null for a console host

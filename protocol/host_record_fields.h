@@ -1,16 +1,22 @@
 // The host's records as the plug-in reaches them: each field by its type
 // and byte offset, read and written through RecordView (record_view.h). The
-// offsets are the host's; the host's own side of the same records is
-// written as pinned structs (format_record.h, layer3d_record.h,
-// script_params.h), and each side is checked against the offsets.
+// places are those of the host's own declarations of the records (the
+// pinned structs of format_record.h, layer3d_record.h, script_params.h),
+// which are checked against the offsets; the types are the plug-in's, which
+// never holds a host record as one of those structs.
 #pragma once
 
 #include <cstdint>
 
+#include "protocol/basic_services.h"
+#include "protocol/file_spec.h"
+#include "protocol/format_record.h"
 #include "protocol/host_handle.h"
 #include "protocol/host_routines.h"
+#include "protocol/layer3d_record.h"
 #include "protocol/play_mode.h"
 #include "protocol/record_view.h"
+#include "protocol/script_params.h"
 
 static_assert(sizeof(void*) == 4, "the host's records are laid out for the 32-bit process");
 
@@ -26,104 +32,94 @@ struct PlaneOrder {
 
 // The format record, passed for every selector but 0.
 namespace format_record {
-using abortTest = HostField<AbortTestProc, 4>;
-using progressReport = HostField<ProgressReportProc, 8>;
-using memoryRequest = HostField<int32_t, 12>;
-using estimateLow = HostField<int32_t, 16>;
-using estimateHigh = HostField<int32_t, 20>;
-using fileRef = HostField<uint16_t, 32>;
-using colorMode = HostField<int16_t, 44>;
-using imageRows = HostField<int16_t, 46>;
-using imageColumns = HostField<int16_t, 48>;
-using bitDepth = HostField<int16_t, 50>;
-using planeCount = HostField<int16_t, 52>;
-using resolutionH = HostField<int32_t, 56>;
-using resolutionV = HostField<int32_t, 60>;
-using pixelData = HostField<void*, 832>;
-using area16 = HostField<Rect16, 836>;
-using firstPlane = HostField<int16_t, 844>;
-using lastPlane = HostField<int16_t, 846>;
-using columnStride = HostField<int16_t, 848>;
-using rowStride = HostField<int32_t, 852>;
-using planeStride = HostField<int32_t, 856>;
-using planeOrder = HostField<PlaneOrder, 860>;
-using parameterHandle = HostField<HostHandle, 908>;
-using allocateHandle = HostField<AllocateHandleProc, 912>;
-using windowInfo = HostField<void*, 968>;
-using bufferServices = HostField<void*, 972>;
-using handleServices = HostField<void*, 988>;
-using commitArea = HostField<CommitAreaProc, 1000>;
-using scriptParams = HostField<void*, 1020>;
-using basicServices = HostField<void*, 1032>;
-using requestedRows = HostField<int32_t, 1068>;
-using requestedColumns = HostField<int32_t, 1072>;
-using renderPixels = HostField<uint8_t, 1096>;
-using wideAreaHost = HostField<int32_t, 1104>;
-using wideAreaOn = HostField<int32_t, 1108>;
-using imageRows32 = HostField<int32_t, 1112>;
-using imageColumns32 = HostField<int32_t, 1116>;
-using area32 = HostField<Rect32, 1120>;
-using propertyKey = HostField<uint32_t, 1136>;
-using propertyValue = HostField<int32_t, 1140>;
-using fileSpec = HostField<void*, 1184>;
-using layer3D = HostField<uintptr_t, 1196>;
+using abortTest = HOST_FIELD(FormatRecord, abortTest);
+using progressReport = HOST_FIELD(FormatRecord, progressReport);
+using memoryRequest = HOST_FIELD(FormatRecord, memoryRequest);
+using estimateLow = HOST_FIELD(FormatRecord, estimateLow);
+using estimateHigh = HOST_FIELD(FormatRecord, estimateHigh);
+using fileRef = HOST_FIELD(FormatRecord, fileRef);
+using colorMode = HOST_FIELD(FormatRecord, colorMode);
+using imageRows = HOST_FIELD(FormatRecord, imageRows);
+using imageColumns = HOST_FIELD(FormatRecord, imageColumns);
+using bitDepth = HOST_FIELD(FormatRecord, bitDepth);
+using planeCount = HOST_FIELD(FormatRecord, planeCount);
+using resolutionH = HOST_FIELD(FormatRecord, resolutionH);
+using resolutionV = HOST_FIELD(FormatRecord, resolutionV);
+using pixelData = HOST_FIELD(FormatRecord, pixelData);
+using area16 = HOST_FIELD_AS(Rect16, FormatRecord, area16);
+using firstPlane = HOST_FIELD(FormatRecord, firstPlane);
+using lastPlane = HOST_FIELD(FormatRecord, lastPlane);
+using columnStride = HOST_FIELD(FormatRecord, columnStride);
+using rowStride = HOST_FIELD(FormatRecord, rowStride);
+using planeStride = HOST_FIELD(FormatRecord, planeStride);
+using planeOrder = HOST_FIELD_AS(PlaneOrder, FormatRecord, planeOrder);
+using parameterHandle = HOST_FIELD(FormatRecord, parameterHandle);
+using allocateHandle = HOST_FIELD(FormatRecord, allocateHandle);
+using windowInfo = HOST_FIELD_AS(void*, FormatRecord, windowInfo);
+using bufferServices = HOST_FIELD_AS(void*, FormatRecord, bufferServices);
+using handleServices = HOST_FIELD_AS(void*, FormatRecord, handleServices);
+using commitArea = HOST_FIELD(FormatRecord, commitArea);
+using scriptParams = HOST_FIELD(FormatRecord, scriptParams);
+using basicServices = HOST_FIELD_AS(void*, FormatRecord, basicServices);
+using requestedRows = HOST_FIELD(FormatRecord, requestedRows);
+using requestedColumns = HOST_FIELD(FormatRecord, requestedColumns);
+using renderPixels = HOST_FIELD(FormatRecord, renderPixels);
+using wideAreaHost = HOST_FIELD(FormatRecord, wideAreaHost);
+using wideAreaOn = HOST_FIELD(FormatRecord, wideAreaOn);
+using imageRows32 = HOST_FIELD(FormatRecord, imageRows32);
+using imageColumns32 = HOST_FIELD(FormatRecord, imageColumns32);
+using area32 = HOST_FIELD_AS(Rect32, FormatRecord, area32);
+using propertyKey = HOST_FIELD_AS(uint32_t, FormatRecord, propertyKey);
+using propertyValue = HOST_FIELD(FormatRecord, propertyValue);
+using fileSpec = HOST_FIELD_AS(void*, FormatRecord, fileSpec);
+using layer3D = HOST_FIELD(FormatRecord, layer3D);
 }  // namespace format_record
 
 // The About record of selector 0.
 namespace about_record {
-using windowInfo = HostField<void*, 0>;
-using basicServices = HostField<void*, sizeof(void*)>;
+using windowInfo = HOST_FIELD_AS(void*, AboutRecord, windowInfo);
+using basicServices = HOST_FIELD_AS(void*, AboutRecord, basicServices);
 }  // namespace about_record
 
 // Routine tables that the format record points to.
 namespace buffer_services {
-using allocate = HostField<BufferAllocateProc, 4>;
-using lock = HostField<BufferLockProc, 8>;
-using unlock = HostField<BufferUnlockProc, 12>;
-using free = HostField<BufferFreeProc, 16>;
+using allocate = HOST_FIELD(BufferServices, allocate);
+using lock = HOST_FIELD(BufferServices, lock);
+using unlock = HOST_FIELD(BufferServices, unlock);
+using free = HOST_FIELD(BufferServices, free);
 }  // namespace buffer_services
 
 namespace handle_services {
-using newHandle = HostField<HandleNewProc, 4>;
-using dispose = HostField<HandleDisposeProc, 8>;
+using newHandle = HOST_FIELD(HandleServices, newHandle);
+using dispose = HOST_FIELD(HandleServices, disposeHandle);
 }  // namespace handle_services
-
-namespace basic_services {
-using acquire = HostField<AcquireServiceProc, 0>;
-using release = HostField<ReleaseServiceProc, 4>;
-}  // namespace basic_services
 
 // The record that windowInfo points to.
 namespace window_info {
-using mainWindow = HostField<void*, 0>;
-}
-
-// The record that fileSpec points to: its first member is the full path.
-namespace file_spec {
-using path = HostField<const char16_t*, 0>;
+using mainWindow = HOST_FIELD(WindowInfo, mainWindow);
 }
 
 // The host's 3D-layer record; layer3D 0 means none and 1 is read start's marker.
 namespace layer_record {
-using sceneDescriptor = HostField<HostHandle, 4>;
-using reserved12 = HostField<int32_t, 12>;  // the host's; zeroed with every lent scene
-using reserved20 = HostField<int32_t, 20>;  // the host's; zeroed with every lent scene
-using sceneDelivered = HostField<uint8_t, 1084>;
+using sceneDescriptor = HOST_FIELD(Layer3DRecord, sceneDescriptor);
+using reserved12 = HOST_FIELD(Layer3DRecord, reserved12);
+using reserved20 = HOST_FIELD(Layer3DRecord, reserved20);
+using sceneDelivered = HOST_FIELD(Layer3DRecord, sceneDelivered);
 }  // namespace layer_record
 inline constexpr uintptr_t kNoLayer = 0;
 inline constexpr uintptr_t kLayerMarker = 1;
 
 // The scripting-parameters record and its routine tables.
 namespace script_params {
-using playMode = HostField<int16_t, 2>;
-using recordMode = HostField<int16_t, 4>;
-using writeRoutines = HostField<void*, 12>;
-using readRoutines = HostField<void*, 16>;
+using playMode = HOST_FIELD(ScriptParams, playMode);
+using recordMode = HOST_FIELD(ScriptParams, recordMode);
+using writeRoutines = HOST_FIELD_AS(void*, ScriptParams, writeRoutines);
+using readRoutines = HOST_FIELD_AS(void*, ScriptParams, readRoutines);
 }  // namespace script_params
 namespace read_routines {
-using nextKey = HostField<NextKeyProc, 12>;
-using getInteger = HostField<GetIntegerProc, 16>;
+using nextKey = HOST_FIELD(ReadRoutines, nextKey);
+using getInteger = HOST_FIELD(ReadRoutines, getInteger);
 }  // namespace read_routines
 namespace write_routines {
-using putInteger = HostField<PutIntegerProc, 12>;
+using putInteger = HOST_FIELD(WriteRoutines, putInteger);
 }  // namespace write_routines

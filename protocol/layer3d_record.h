@@ -1,7 +1,8 @@
 // The host's 3D-layer record, as the host lays it out: when the host takes a
 // document as a 3D layer, it puts this record's address into the format
 // record's layer3D before read continue, and the plug-in lends it the scene
-// descriptor here. The plug-in's offset view is in host_record_fields.h.
+// descriptor here. The plug-in's offset view (host_record_fields.h) takes
+// its places from this declaration.
 #pragma once
 
 #include <cstddef>

@@ -13,8 +13,9 @@ inline constexpr char kEntryPointExport[] = "ENTRYPOINT1";
 
 // Every selector of the protocol, 0 to 19. The host's meaning of a step is
 // the host's; a name says what the step asks of this plug-in, and where two
-// steps ask the same or nothing at all, their numbers tell them apart. Every
-// other value, negative or 20 and above, is taken like kSelectorNothing17.
+// steps ask the same or nothing at all (the ignored ones), their numbers tell
+// them apart. Every other value, negative or 20 and above, is taken like
+// kSelectorIgnored17.
 enum Selector : int16_t {
     kSelectorAbout = 0,
     kSelectorPrepare = 1,
@@ -23,18 +24,18 @@ enum Selector : int16_t {
     kSelectorReadFinish = 4,
     kSelectorMemoryRequest = 5,
     kSelectorChooseSize = 6,
-    kSelectorNothing7 = 7,
-    kSelectorNothing8 = 8,
+    kSelectorIgnored7 = 7,
+    kSelectorIgnored8 = 8,
     kSelectorClearData = 9,
     kSelectorEstimate10 = 10,
-    kSelectorNothing11 = 11,
+    kSelectorIgnored11 = 11,
     kSelectorEstimate12 = 12,
     kSelectorForgetBuffer = 13,
-    kSelectorNothing14 = 14,
-    kSelectorNothing15 = 15,
-    kSelectorNothing16 = 16,
-    kSelectorNothing17 = 17,
+    kSelectorIgnored14 = 14,
+    kSelectorIgnored15 = 15,
+    kSelectorIgnored16 = 16,
+    kSelectorIgnored17 = 17,
     kSelectorPropertyQuery = 18,
-    kSelectorNothing19 = 19,
+    kSelectorIgnored19 = 19,
 };
 inline constexpr int kSelectorCount = 20;

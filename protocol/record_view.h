@@ -14,6 +14,18 @@ struct HostField {
     static constexpr std::size_t offset = Offset;
 };
 
+// A field of the view where a record of the host's declaration (the pinned
+// structs) holds it, so that each place is written once: its offset is the
+// member's, and `T`, the type the plug-in reads it as, is as wide as the
+// member.
+template <class T, std::size_t Offset, std::size_t Width>
+struct PinnedField : HostField<T, Offset> {
+    static_assert(sizeof(T) == Width, "the view reads the host's field at its own width");
+};
+#define HOST_FIELD(Record, member) \
+    PinnedField<decltype(Record::member), offsetof(Record, member), sizeof(Record::member)>
+#define HOST_FIELD_AS(T, Record, member) PinnedField<T, offsetof(Record, member), sizeof(Record::member)>
+
 template <class F>
 concept HostFieldLike = requires {
     typename F::Type;

@@ -48,12 +48,12 @@ struct CameraRecord {
 // Property numbers of GetProperty and SetProperty, with the value record
 // each takes.
 enum RuntimeProperty : int32_t {
-    kPropertyAmbientLevels = 0,  // four doubles
-    kPropertyLightingMode = 2,   // int32
-    kPropertyCamera = 10,        // CameraRecord
-    kPropertyProgressive = 19,   // 8 bits
-    kPropertyBandValue = 34,     // double
-    kPropertySceneBounds = 35,   // six doubles: corner A, then corner B
+    kPropertyAmbientLevels = 0,     // four doubles
+    kPropertyLightingMode = 2,      // int32
+    kPropertyCamera = 10,           // CameraRecord
+    kPropertyProgressive = 19,      // 8 bits
+    kPropertyRenderParameter = 34,  // double: the renderer context's renderParameter, before each band
+    kPropertySceneBounds = 35,      // six doubles: corner A, then corner B
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -1,6 +1,6 @@
 // The host's scripting-parameters record and its descriptor routines, as
-// the host lays them out; the plug-in's offset view is in
-// host_record_fields.h.
+// the host lays them out; the plug-in's offset view (host_record_fields.h)
+// takes its places from these declarations.
 //
 // The host keeps the parameters of the last recorded open as a descriptor:
 // a handle holding (key, integer) entries. PLUGIN.dll opens that descriptor

@@ -32,6 +32,11 @@ SUPPORT_LIBRARY_API void HOSTCALL DeinitializePIExpressDialogs(const void* basic
 // again or the dialog service closes, and callers never free it.
 SUPPORT_LIBRARY_API const void* HOSTCALL PIDMWinExpressDialog(void* instance, int32_t resourceId);
 
+// The control ids that a dialog description's tkOKButton and tkCancelButton
+// stand for.
+inline constexpr int32_t kOKButton = 1;
+inline constexpr int32_t kCancelButton = 2;
+
 // Moves `window` to the middle of its owner (a child window: of its
 // parent's client area), or of the screen's work area when it has no
 // visible owner. Bits of `how`: 0x1 across, 0x2 down, 0x100 back inside the

@@ -128,7 +128,7 @@ bool ReadStatement(MTLParse& p, Text& line) {
 
 bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
     LineReader reader;
-    if (!reader.Open(stream, context.readBlockSize, kLineBufferSize)) return false;
+    if (!reader.Open(stream, context.settings.readBlockSize, kLineBufferSize)) return false;
     MTLParse parse(*context.scene);
     while (!reader.AtEnd()) {
         Text line;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "reader/obj_parser.h"
+#include "reader/obj_parse_context.h"
 
 // Reads the library at `path` (zero-terminated UTF-16) into the context's
 // scene. A library that cannot be opened, or whose reading breaks off, is

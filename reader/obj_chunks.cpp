@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "reader/chunk_notes.h"
 #include "reader/growth_guess.h"
 #include "reader/obj_statements.h"
 #include "reader/scene_building.h"
@@ -372,9 +373,10 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
 bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads) {
     if (threads > kMostThreads) threads = kMostThreads;
     if (threads < 1) threads = 1;
-    if (threads > 1 && EnsureWorkers(threads) < 1) threads = 1;
+    const ReadWorkers workers(threads > 1 ? threads : 0);
+    if (workers.Count() < 1) threads = 1;
     const bool alone = threads == 1;
-    ChunkCutter cutter(stream, context.chunkSize > 0 ? context.chunkSize : kChunkSize);
+    ChunkCutter cutter(stream, context.settings.chunkSize > 0 ? context.settings.chunkSize : kChunkSize);
     Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};
     OBJChunk* inFlight[kMostThreads];
     int first = 0;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "reader/obj_parser.h"
+#include "reader/obj_parse_context.h"
 #include "scene/scene.h"
 
 // Files from this size on are read in chunks when threads are allowed:
@@ -19,7 +19,7 @@
 // by line, a 7.3 MB one 25 against 31 ms; starting the workers costs more
 // under the 32-bit host's system).
 inline constexpr int64_t kChunkedFileSize = int64_t{8} << 20;
-// Bytes per chunk when the context names none: small enough that the
+// Bytes per chunk when the settings name none: small enough that the
 // chunks in flight, two per thread, add little to the scene's memory.
 inline constexpr std::size_t kChunkSize = std::size_t{128} << 10;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "reader/face_corners.h"
-#include "reader/obj_parser.h"
-#include "reader/obj_statements.h"
+#include "reader/chunk_notes.h"
+#include "reader/obj_parse_context.h"
 #include "reader/text_scan.h"
 #include "scene/growable_array.h"
 #include "scene/scene.h"

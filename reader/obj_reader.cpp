@@ -3,14 +3,12 @@
 #include "reader/obj_parser.h"
 #include "scene/scene.h"
 
-Scene* LoadOBJScene(const char16_t* path, const OBJParseContext& settings) {
+Scene* LoadOBJScene(const char16_t* path, const OBJReadSettings& settings) {
     if (path == nullptr) return nullptr;
     auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
     if (scene == nullptr) return nullptr;
     InitScene(scene);
-    OBJParseContext context = settings;
-    context.scene = scene;
-    context.path = path;
+    OBJParseContext context{scene, path, settings};
     if (!ParseOBJFile(context)) {
         FreeScene(scene);
         return nullptr;
@@ -19,8 +17,9 @@ Scene* LoadOBJScene(const char16_t* path, const OBJParseContext& settings) {
 }
 
 Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize) {
-    const OBJParseContext settings{nullptr, path, readBlockSize};
+    OBJReadSettings settings;
+    settings.readBlockSize = readBlockSize;
     return LoadOBJScene(path, settings);
 }
 
-Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, kReadBlockSize); }
+Scene* LoadOBJScene(const char16_t* path) { return LoadOBJScene(path, OBJReadSettings{}); }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "reader/obj_read_settings.h"
+
 struct Scene;
 
 // A new scene owned by the caller and released with FreeScene, or null when
@@ -14,3 +16,6 @@ Scene* LoadOBJScene(const char16_t* path);
 // The same, with the number of bytes that each read of the OBJ file and its
 // libraries takes; tests make it small so that lines cross reads.
 Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
+
+// The same, read as the settings say.
+Scene* LoadOBJScene(const char16_t* path, const OBJReadSettings& settings);

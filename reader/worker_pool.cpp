@@ -2,15 +2,9 @@
 
 #include <emmintrin.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "reader/thread_layer.h"
 
 namespace {
 
@@ -27,9 +21,14 @@ public:
     void Raise() {
         value_.fetch_add(1);
         if (sleepers_.load() > 0) {
-            std::lock_guard<std::mutex> hold(lock_);
-            wake_.notify_one();
+            LockHold hold(lock_);
+            wake_.WakeOne();
         }
+    }
+    void RaiseForAll() {
+        value_.fetch_add(1);
+        LockHold hold(lock_);
+        wake_.WakeAll();
     }
     // Answers once the word no longer holds `seen`.
     void WaitWhile(uint32_t seen) {
@@ -41,8 +40,8 @@ public:
         // the test below sees its value.
         sleepers_.fetch_add(1);
         {
-            std::unique_lock<std::mutex> hold(lock_);
-            wake_.wait(hold, [&] { return value_.load() != seen; });
+            LockHold hold(lock_);
+            while (value_.load() == seen) wake_.Wait(lock_);
         }
         sleepers_.fetch_sub(1);
     }
@@ -50,27 +49,24 @@ public:
 private:
     std::atomic<uint32_t> value_{0};
     std::atomic<int> sleepers_{0};
-    std::mutex lock_;
-    std::condition_variable wake_;
+    ThreadLock lock_;
+    ThreadCondition wake_;
 };
 
 struct Pool {
-    std::mutex lock;  // guards the queue and the count of workers
+    ThreadLock lock;  // guards the queue
     PoolJob* head = nullptr;
     PoolJob* tail = nullptr;
-    Signal queued;  // raised at each submit
+    Signal queued;  // raised at each submit, and for all when the workers end
     Signal finished;  // raised at the end of each job
-    int workers = 0;
+    std::atomic<bool> ending{false};
+    ThreadRun workers[kMostReaderThreads];
 };
 
-// Never destroyed: workers may still wait on it while the process ends.
-Pool& ThePool() {
-    static Pool* pool = new Pool;
-    return *pool;
-}
+Pool gPool;
 
 PoolJob* TakeJob(Pool& pool) {
-    std::lock_guard<std::mutex> hold(pool.lock);
+    LockHold hold(pool.lock);
     PoolJob* job = pool.head;
     if (job != nullptr) {
         pool.head = job->next;
@@ -79,7 +75,8 @@ PoolJob* TakeJob(Pool& pool) {
     return job;
 }
 
-void Work(Pool& pool) {
+void Work(void* argument) {
+    Pool& pool = *static_cast<Pool*>(argument);
     for (;;) {
         const uint32_t seen = pool.queued.Seen();
         if (PoolJob* job = TakeJob(pool)) {
@@ -88,18 +85,9 @@ void Work(Pool& pool) {
             pool.finished.Raise();
             continue;
         }
+        if (pool.ending.load()) return;
         pool.queued.WaitWhile(seen);
     }
-}
-
-// The workers run the module's code for as long as the process lives, so
-// the module must never be unloaded under them.
-void KeepModuleLoaded() {
-#ifdef _WIN32
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCWSTR>(&KeepModuleLoaded), &module);
-#endif
 }
 
 }  // namespace
@@ -116,44 +104,40 @@ int ReaderThreads() {
     // one, on fifteen 2.7 s. Threads are there for whoever asks for them.
     return 1;
 #else
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores > kMostReaderThreads ? kMostReaderThreads : cores);
+    const int cores = ProcessorCount();
+    return cores > kMostReaderThreads ? kMostReaderThreads : cores;
 #endif
 }
 
-int EnsureWorkers(int workers) {
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> hold(pool.lock);
-    if (pool.workers == 0 && workers > 0) KeepModuleLoaded();
-    while (pool.workers < workers) {
-        try {
-            std::thread(Work, std::ref(pool)).detach();
-        } catch (const std::system_error&) {
-            break;
-        }
-        ++pool.workers;
-    }
-    return pool.workers;
+ReadWorkers::ReadWorkers(int workers) {
+    if (workers > kMostReaderThreads) workers = kMostReaderThreads;
+    while (count_ < workers && StartThread(gPool.workers[count_], Work, &gPool)) ++count_;
+}
+
+ReadWorkers::~ReadWorkers() {
+    if (count_ == 0) return;
+    gPool.ending.store(true);
+    gPool.queued.RaiseForAll();
+    for (int i = 0; i < count_; ++i) JoinThread(gPool.workers[i]);
+    gPool.ending.store(false);
 }
 
 void SubmitJob(PoolJob& job) {
-    Pool& pool = ThePool();
     job.finished.store(0, std::memory_order_relaxed);
     job.next = nullptr;
     {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        if (pool.tail != nullptr) pool.tail->next = &job;
-        else pool.head = &job;
-        pool.tail = &job;
+        LockHold hold(gPool.lock);
+        if (gPool.tail != nullptr) gPool.tail->next = &job;
+        else gPool.head = &job;
+        gPool.tail = &job;
     }
-    pool.queued.Raise();
+    gPool.queued.Raise();
 }
 
 void WaitForJob(PoolJob& job) {
-    Pool& pool = ThePool();
     for (;;) {
-        const uint32_t seen = pool.finished.Seen();
+        const uint32_t seen = gPool.finished.Seen();
         if (job.finished.load(std::memory_order_acquire) != 0) return;
-        pool.finished.WaitWhile(seen);
+        gPool.finished.WaitWhile(seen);
     }
 }

@@ -1,8 +1,10 @@
-// The reader's worker threads: made once, kept for the life of the process,
-// because making a thread costs more under the 32-bit host's system than a
-// small file takes to read. Idle workers spin on atomic words for a
-// moment before they sleep, which answers faster there than waiting on
-// condition variables alone does.
+// The reader's worker threads, made for one read and ended with it: a host
+// frees the module when it is idle, so no thread of the module's may run
+// past the call that wanted it. Making a thread costs about a millisecond
+// and a half under the 32-bit host's system, little beside a read large
+// enough to be chunked. Idle workers spin on atomic words for a moment
+// before they sleep, which answers faster there than waiting on conditions
+// alone does.
 //
 // A job is a plain function with its argument. Workers run jobs only: they
 // touch no state of the plug-in's and call nothing of the host's.
@@ -26,10 +28,24 @@ int ReaderThreads();
 // The most threads a read uses, whatever the setting or the cores say.
 inline constexpr int kMostReaderThreads = 256;
 
-// Starts at least `workers` workers, when they are not there yet; answers
-// how many there are (fewer when the system gives no more threads).
-int EnsureWorkers(int workers);
+// The workers of one read: started when it is made, each ended and joined
+// when it goes. One lives at a time, on the reading thread; every job
+// handed to it must have been waited for before it goes.
+class ReadWorkers {
+public:
+    // Starts up to `workers` workers (fewer when the system gives no more).
+    explicit ReadWorkers(int workers);
+    ~ReadWorkers();
+    ReadWorkers(const ReadWorkers&) = delete;
+    ReadWorkers& operator=(const ReadWorkers&) = delete;
 
-// Queues the job, which must stay where it is until WaitForJob answers.
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+// Queues the job for the living workers; it must stay where it is until
+// WaitForJob answers.
 void SubmitJob(PoolJob& job);
 void WaitForJob(PoolJob& job);

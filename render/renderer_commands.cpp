@@ -9,6 +9,7 @@
 #include "render/scene_loading.h"
 #include "render/wide_text.h"
 #include "scene/descriptor_reader.h"
+#include "scene/held_services.h"
 #include "scene/scene.h"
 
 namespace {
@@ -18,46 +19,7 @@ constexpr char kSoftwareDevice[] = "Software";   // compared with its terminator
 
 // The bridge's own hold on the descriptor services, only while command 100
 // reads the scene back.
-struct BridgeServices {
-    const void* descriptorService = nullptr;
-    const void* listService = nullptr;
-};
-BridgeServices bridgeServices;
-
-class HeldServices {
-public:
-    explicit HeldServices(void* lookup) : lookup_(lookup) {
-        if (bridgeServices.descriptorService == nullptr) {
-            bridgeServices.descriptorService = AcquireHostService(lookup, kDescriptorServiceName, kDescriptorServiceVersion);
-        }
-        if (bridgeServices.listService == nullptr) {
-            bridgeServices.listService = AcquireHostService(lookup, kListServiceName, kListServiceVersion);
-        }
-    }
-    ~HeldServices() {
-        if (bridgeServices.descriptorService != nullptr) {
-            ReleaseHostService(lookup_, kDescriptorServiceName, kDescriptorServiceVersion);
-            bridgeServices.descriptorService = nullptr;
-        }
-        if (bridgeServices.listService != nullptr) {
-            ReleaseHostService(lookup_, kListServiceName, kListServiceVersion);
-            bridgeServices.listService = nullptr;
-        }
-    }
-    HeldServices(const HeldServices&) = delete;
-    HeldServices& operator=(const HeldServices&) = delete;
-
-    // The reader needs both tables; without one there is no scene.
-    int16_t ReadScene(HostHandle descriptor, Scene** scene) const {
-        if (bridgeServices.descriptorService == nullptr || bridgeServices.listService == nullptr) return 0;
-        return ReadSceneDescriptor(static_cast<const DescriptorService*>(bridgeServices.descriptorService),
-                                   static_cast<const ListService*>(bridgeServices.listService),
-                                   descriptor, scene);
-    }
-
-private:
-    void* lookup_;
-};
+HeldServicePointers bridgeServices;
 
 // When the runtime has not committed a device yet, every device named
 // "Software" is selected (the last one wins) and the choice committed.
@@ -97,10 +59,14 @@ void CreateRenderer(RendererContext* context) {
         int16_t read = 0;
         auto* sceneBlock = new Scene*(nullptr);
         {
-            const HeldServices services(context->hostServices);
+            const HeldServices services(context->hostServices, bridgeServices);
             context->sceneData = sceneBlock;
             context->sceneDataSize = sizeof sceneBlock;
-            read = services.ReadScene(context->sceneDescriptor, sceneBlock);
+            // The reader needs both tables; without one there is no scene.
+            if (services.Complete()) {
+                read =
+                    ReadSceneDescriptor(services.Descriptor(), services.List(), context->sceneDescriptor, sceneBlock);
+            }
         }
         if (read == 0) return;
     }
@@ -133,7 +99,7 @@ void RenderBand(RendererContext* context) {
     CheckDevice(instance);
     const RenderTarget target{columns, rows, context->bandStride, context->bandPixels};
     renderer.renderValue = context->renderParameter;
-    instance->SetProperty(kPropertyBandValue, &renderer.renderValue);
+    instance->SetProperty(kPropertyRenderParameter, &renderer.renderValue);
     const uint8_t progressive = 0;
     instance->SetProperty(kPropertyProgressive, &progressive);
     instance->SetViewport(nullptr, 0, 0, context->imageWidth, context->imageHeight, context->imageWidth,

@@ -1,5 +1,7 @@
 #include "scene/animation_descriptors.h"
 
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
 #include "scene/descriptor_reader.h"
 
 namespace {
@@ -62,7 +64,8 @@ bool FetchNode(const DescriptorServices& services, DescriptorRef object, AnimNod
         bool failed = false;
         const HeldList pivots(services, FetchList(services, object, "PvLs"_fcc, &failed));
         if (pivots.get() != 0) {
-            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, "PvtO"_fcc, &failed));
+            const int32_t items = ItemCount(services, pivots.get());
+            const HeldDescriptor pivot(services, FetchObject(services, pivots.get(), 0, items, "PvtO"_fcc, &failed));
             if (pivot.get() != 0) FetchFields(services, pivot.get(), &node.pivot, kPivotFields);
         }
         if (failed) return false;

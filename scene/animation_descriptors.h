@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "scene/descriptor_io.h"
+#include "scene/descriptor_service_pair.h"
+#include "scene/scene.h"
 
 // Stores 'KeFL' into the top-level descriptor: one 'KeCS' object per node.
 // False, storing nothing, when the host made no list or object.

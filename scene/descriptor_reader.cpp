@@ -11,7 +11,8 @@
 
 #include "scene/alloc_block.h"
 #include "scene/animation_descriptors.h"
-#include "scene/descriptor_io.h"
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
 #include "scene/face_record_codec.h"
 #include "scene/growable_array.h"
 #include "scene/material_descriptors.h"
@@ -209,12 +210,11 @@ int16_t ReadTrackDescriptor(const DescriptorService* descriptorService, const Li
     bool failed = false;
     const HeldList keys(services, FetchList(services, trackDescriptor, "KAFL"_fcc, &failed));
     if (keys.get() == 0) return failed ? 0 : 1;
-    int32_t items = 0;
-    services.lists.itemCount(keys.get(), &items);
+    const int32_t items = ItemCount(services, keys.get());
     // Beyond the list's items there are no objects to fetch.
     const int32_t fetched = std::min(track->keyCount, items);
     for (int32_t i = 0; i < fetched; ++i) {
-        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, "KAFC"_fcc, &failed));
+        const HeldDescriptor key(services, FetchObject(services, keys.get(), i, items, "KAFC"_fcc, &failed));
         if (failed) return 0;
         if (key.get() != 0) FetchFields(services, key.get(), &track->keys[i], kKeyFields);
     }

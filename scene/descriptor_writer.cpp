@@ -8,7 +8,8 @@
 
 #include "scene/alloc_block.h"
 #include "scene/animation_descriptors.h"
-#include "scene/descriptor_io.h"
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
 #include "scene/face_record_codec.h"
 #include "scene/material_descriptors.h"
 

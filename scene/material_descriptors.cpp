@@ -1,5 +1,8 @@
 #include "scene/material_descriptors.h"
 
+#include "scene/descriptor_fields.h"
+#include "scene/descriptor_lists.h"
+
 bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
     return WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,
                     [&](DescriptorRef object, const Material& material) {
@@ -32,8 +35,9 @@ bool ReadMaterialList(const DescriptorServices& services, DescriptorRef top, Sce
         const HeldList maps(services, FetchList(services, object, "mapl"_fcc, &failed));
         if (maps.get() == 0) return !failed;
         // The list position is the slot; the object's 'Type' is not consulted.
+        const int32_t items = ItemCount(services, maps.get());
         for (int32_t slot = 0; slot < kMapSlotCount; ++slot) {
-            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, "mapo"_fcc, &failed));
+            const HeldDescriptor map(services, FetchObject(services, maps.get(), slot, items, "mapo"_fcc, &failed));
             if (failed) return false;
             if (map.get() != 0) FetchFields(services, map.get(), &material.maps[slot], kMapFields);
         }

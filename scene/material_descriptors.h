@@ -2,7 +2,8 @@
 // 'mtll' list of the scene descriptor.
 #pragma once
 
-#include "scene/descriptor_io.h"
+#include "scene/descriptor_service_pair.h"
+#include "scene/scene.h"
 
 // Stores 'mtll' into the top-level descriptor: one 'mtlo' object per
 // material, in the scene's order. False, storing nothing, when the host

@@ -7,15 +7,15 @@ namespace standin {
 
 namespace {
 
-// -108 and -128 are the same values in the host's and the plug-in's terms;
-// the plug-in's names are the ones a user reads in its messages.
+// Where the two share a value (errOutOfMemory and hostOutOfMemory), the
+// plug-in's name is the one a user reads in its messages.
 constexpr std::array<std::pair<int16_t, const char*>, 12> kNames{{
     {hostNoError, "noError"},
-    {-30500, "errBadParameters"},
-    {-30501, "errCannotRead"},
-    {-128, "errUserCancelled"},
-    {-108, "errOutOfMemory"},
-    {-30900, "errHostInsufficient"},
+    {errBadParameters, "errBadParameters"},
+    {errCannotRead, "errCannotRead"},
+    {errUserCancelled, "errUserCancelled"},
+    {errOutOfMemory, "errOutOfMemory"},
+    {errHostInsufficient, "errHostInsufficient"},
     {hostIOError, "hostIOError"},
     {hostEndOfFile, "hostEndOfFile"},
     {hostBadPosition, "hostBadPosition"},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reader/obj_chunks.h"
-#include "reader/obj_parser.h"
+#include "reader/obj_reader.h"
 #include "reader/worker_pool.h"
 #include "tests/reader/random_obj.h"
 #include "tests/reader/test_files.h"
@@ -26,8 +26,8 @@ struct Split {
     std::size_t chunkSize;
 };
 
-OBJParseContext Settings(int threads, std::size_t chunkSize) {
-    OBJParseContext settings{nullptr, nullptr};
+OBJReadSettings Settings(int threads, std::size_t chunkSize) {
+    OBJReadSettings settings;
     settings.threads = threads;
     settings.chunkSize = chunkSize;
     return settings;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/obj_parser.h"
+#include "reader/obj_reader.h"
 #include "tests/reader/random_obj.h"
 #include "tests/reader/test_files.h"
 #include "tests/scenes/scene_compare.h"
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 ScenePtr Read(const fs::path& path, bool inPlace, std::size_t blockSize) {
-    OBJParseContext settings{nullptr, nullptr};
+    OBJReadSettings settings;
     settings.threads = 1;
     settings.readInPlace = inPlace;
     settings.readBlockSize = blockSize;

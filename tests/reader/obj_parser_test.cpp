@@ -1,5 +1,3 @@
-#include "reader/obj_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>

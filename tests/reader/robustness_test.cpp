@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "reader/obj_parser.h"
 #include "reader/obj_reader.h"
 #include "tests/reader/test_files.h"
 #include "tests/support/failing_alloc.h"

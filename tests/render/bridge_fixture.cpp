@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/host/descriptors/descriptor_host.h"
+#include "protocol/basic_services.h"
 #include "platform/host/handles.h"
 #include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
@@ -39,7 +40,7 @@ int32_t HOSTCALL Release(const char* name, int32_t version) {
     return 0;
 }
 
-const ServiceLookup kLookup = {Acquire, Release};
+const BasicServices kLookup = {Acquire, Release};
 
 }  // namespace
 
@@ -77,7 +78,7 @@ void BridgeFixture::PrepareContext(HostHandle descriptor, int32_t width, int32_t
     fileRecord[0] = documentPath.c_str();
     context.documentPath = fileRecord;
     context.sceneDescriptor = descriptor;
-    context.hostServices = const_cast<ServiceLookup*>(&kLookup);
+    context.hostServices = const_cast<BasicServices*>(&kLookup);
     context.imageWidth = width;
     context.imageHeight = height;
 }

@@ -11,14 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/host_routines.h"
 #include "render/renderer_context.h"
 #include "scene/scene.h"
-
-struct ServiceLookup {
-    AcquireServiceProc acquire;
-    ReleaseServiceProc release;
-};
 
 class BridgeFixture : public ::testing::Test {
 protected:

@@ -135,7 +135,7 @@ public:
             case kPropertyLightingMode: Record(" %d", *static_cast<const int32_t*>(value)); break;
             case kPropertyCamera: std::memcpy(&state.cameraSet, value, sizeof state.cameraSet); break;
             case kPropertyProgressive: Record(" %u", *static_cast<const uint8_t*>(value)); break;
-            case kPropertyBandValue: RecordDoubles(static_cast<const double*>(value), 1); break;
+            case kPropertyRenderParameter: RecordDoubles(static_cast<const double*>(value), 1); break;
             default: break;
         }
         Record("\n");

@@ -89,9 +89,9 @@ TEST(OperationTable, EveryNamedPositionDoesItsOwnWork) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(bounds[k], expected[k]) << k;
 
     const double stops = 1.5;
-    CallAt<void>(r, kRuntimeSetProperty, int32_t{kPropertyBandValue}, static_cast<const void*>(&stops));
+    CallAt<void>(r, kRuntimeSetProperty, int32_t{kPropertyRenderParameter}, static_cast<const void*>(&stops));
     double back = 0;
-    CallAt<void>(r, kRuntimeGetProperty, int32_t{kPropertyBandValue}, static_cast<void*>(&back), int32_t{0});
+    CallAt<void>(r, kRuntimeGetProperty, int32_t{kPropertyRenderParameter}, static_cast<void*>(&back), int32_t{0});
     EXPECT_EQ(back, stops);
 
     CameraRecord framing{}, moved{}, after{};
@@ -284,7 +284,7 @@ TEST(Instance, PropertiesChangeThePictureAsDocumented) {
         RuntimeInstance& r = s.instance();
         r.SetViewport(nullptr, 0, 0, 16, 16, 16, 16, 0, 0, 16, 16);
         r.SetProperty(kPropertyProgressive, &c.draft);
-        r.SetProperty(kPropertyBandValue, &c.stops);
+        r.SetProperty(kPropertyRenderParameter, &c.stops);
         std::vector<uint8_t> pixels(16 * 16 * 4);
         const RenderTarget target{16, 16, 64, pixels.data()};
         r.RenderToMemory(&target);

@@ -124,7 +124,7 @@ void DrawBand(RuntimeInstance& r, int width, int height, int top, int rows, uint
     }
     const double renderValue = 0.0;
     const uint8_t progressive = 0;
-    r.SetProperty(kPropertyBandValue, &renderValue);
+    r.SetProperty(kPropertyRenderParameter, &renderValue);
     r.SetProperty(kPropertyProgressive, &progressive);
     r.SetViewport(nullptr, 0, 0, width, height, width, height, 0, top, width, rows);
     const RenderTarget target{width, rows, stride, pixels};

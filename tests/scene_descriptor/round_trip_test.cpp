@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,29 @@ class RoundTrip : public DescriptorTest {};
 TEST_F(RoundTrip, EveryRecordAndArrayComesBack) {
     const OwnedScene scene(RichScene());
     ExpectSameScene(*scene, *Read(Write(scene.get())));
+}
+
+// The host's list service with its item counts counted, list by list.
+std::map<ListRef, int> countsAsked;
+ServiceStatus HOSTCALL CountedItemCount(ListRef list, int32_t* count) {
+    ++countsAsked[list];
+    return standin::ListServiceTable().itemCount(list, count);
+}
+
+// Every list of the scene, the maps of each material, the pivots of each
+// node and the keys of each track among them, is asked for its count once.
+TEST_F(RoundTrip, EachListIsAskedForItsCountOnce) {
+    const OwnedScene scene(RichScene());
+    const HostHandle handle = Write(scene.get());
+    ListService counted = ls;
+    counted.itemCount = CountedItemCount;
+    countsAsked.clear();
+    Scene* read = nullptr;
+    ASSERT_EQ(ReadSceneDescriptor(&ds, &counted, handle, &read), 1);
+    const OwnedScene owned(read);
+    ExpectSameScene(*scene, *read);
+    EXPECT_GT(countsAsked.size(), 10u);
+    for (const auto& [list, asked] : countsAsked) EXPECT_EQ(asked, 1) << "list " << list;
 }
 
 TEST_F(RoundTrip, SceneWithoutRecords) {

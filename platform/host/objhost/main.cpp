@@ -21,6 +21,7 @@
 #include "platform/host/objhost/received_descriptor.h"
 #include "platform/host/objhost/recorded_action.h"
 #include "protocol/play_mode.h"
+#include "protocol/plugin_entry.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ void Say(const std::string& line) { std::fprintf(stderr, "objhost: %s\n", line.c
 
 const char* SelectorName(int16_t selector) {
     switch (selector) {
-        case 1: return "prepare";
-        case 2: return "read start";
-        case 3: return "read continue";
-        case 4: return "read finish";
+        case kSelectorPrepare: return "prepare";
+        case kSelectorReadStart: return "read start";
+        case kSelectorReadContinue: return "read continue";
+        case kSelectorReadFinish: return "read finish";
         default: return "selector";
     }
 }

@@ -2,7 +2,8 @@
 // opens every model of a folder in turn, round after round, in each of the
 // four ways a host opens a document, and compares what the process holds
 // after the last round with what it held after the first: a plug-in that
-// leaks memory or handles per open shows as growth.
+// leaks memory or handles per open shows as growth. With --unload the
+// plug-in is freed after each open, and what a freed module leaves shows.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -84,9 +85,12 @@ int Run(const soak::Options& options) {
     }
 
     // The host keeps the plug-in loaded for the whole run, as an application
-    // does, so that the plug-in's module-wide state lives through every open.
+    // does, so that the plug-in's module-wide state lives through every open;
+    // with --unload each open's session frees it, as a host that frees idle
+    // plug-ins does, and the host keeps only its own support library.
     const std::wstring plugin = options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
-    const HMODULE kept = LoadLibraryExW(plugin.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const HMODULE kept = options.unload ? LoadLibraryW(standin::BesideExecutable(L"PLUGIN.dll").c_str())
+                                        : LoadLibraryExW(plugin.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (kept == nullptr) {
         std::fprintf(stderr, "objsoak: cannot load %s\n", standin::Utf8(plugin).c_str());
         return 1;
@@ -143,15 +147,20 @@ int Run(const soak::Options& options) {
                 MiB(last.privateBytes), options.rounds, Growth(first.privateBytes, last.privateBytes));
     std::printf("handles: %u after round 1, %u after round %d (%+.1f%%)\n", first.handles, last.handles, options.rounds,
                 Growth(first.handles, last.handles));
+    std::printf("next thread-local slot: %u after round 1, %u after round %d\n", first.nextTlsSlot, last.nextTlsSlot,
+                options.rounds);
     // A few handles and pages come and go with the system's own work.
     const bool memoryFlat = soak::WithinGrowth(first.privateBytes, last.privateBytes, options.percent, 1u << 20);
     const bool handlesFlat = soak::WithinGrowth(first.handles, last.handles, options.percent, 4);
     const bool hostClean = standin::LiveHandleCount() == 0 && faults == 0;
+    // A module that is freed must give back every slot it took.
+    const bool slotsKept = !options.unload || last.nextTlsSlot == first.nextTlsSlot;
     if (!memoryFlat) std::printf("objsoak: private memory grew by more than %.1f%%\n", options.percent);
     if (!handlesFlat) std::printf("objsoak: handles grew by more than %.1f%%\n", options.percent);
     if (!hostClean) std::printf("objsoak: %d host faults, %lld host handles live\n", faults,
                                 static_cast<long long>(standin::LiveHandleCount()));
-    return memoryFlat && handlesFlat && hostClean ? 0 : 1;
+    if (!slotsKept) std::printf("objsoak: the freed plug-in left %u thread-local slots\n", last.nextTlsSlot - first.nextTlsSlot);
+    return memoryFlat && handlesFlat && hostClean && slotsKept ? 0 : 1;
 }
 
 }  // namespace

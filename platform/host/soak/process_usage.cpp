@@ -53,6 +53,10 @@ bool MeasureProcess(ProcessUsage* usage) {
     // The commit charge: the private memory committed for the process (Wine
     // leaves PrivateUsage at 0 but keeps this one).
     usage->privateBytes = memory.PagefileUsage;
+    const DWORD slot = TlsAlloc();
+    if (slot == TLS_OUT_OF_INDEXES) return false;
+    TlsFree(slot);
+    usage->nextTlsSlot = slot;
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0) {
         usage->handles = handles;

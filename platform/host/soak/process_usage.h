@@ -1,4 +1,5 @@
-// What the host process holds of the system: private memory and handles.
+// What the host process holds of the system: private memory, handles and
+// thread-local slots.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@ namespace soak {
 struct ProcessUsage {
     uint64_t privateBytes = 0;
     uint32_t handles = 0;
+    // The lowest free thread-local slot: a module that takes slots and never
+    // gives them back raises it.
+    uint32_t nextTlsSlot = 0;
 };
 
 // False when the system cannot tell.

@@ -13,6 +13,7 @@ const char kUsage[] =
     "  --every N      open only every N-th model (default 1: all)\n"
     "  --percent P    growth allowed from the first round to the last (default 5)\n"
     "  --plugin DLL   the plug-in (default: objformat.dll beside objsoak.exe)\n"
+    "  --unload       free the plug-in after each open (and fail when it leaves thread-local slots)\n"
     "  -h, --help     this text\n";
 
 namespace {
@@ -53,6 +54,8 @@ bool ParseOptions(const std::vector<std::wstring>& arguments, Options* options, 
             }
         } else if (argument == L"--plugin") {
             options->plugin = value;
+        } else if (argument == L"--unload") {
+            options->unload = true;
         } else if (argument.size() > 1 && argument[0] == L'-') {
             *reason = "unknown option";
             return false;

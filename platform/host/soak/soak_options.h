@@ -13,6 +13,7 @@ struct Options {
     int32_t rounds = 20;   // every model is opened once in each way per round
     int32_t every = 1;     // take every n-th model only
     double percent = 5.0;  // allowed growth from the first round to the last
+    bool unload = false;   // free the plug-in after each open, as a host does when idle
     bool help = false;
 };
 

@@ -101,6 +101,7 @@ uint8_t SoftwareInstance::ReadScene(V4CRuntimeStream* stream, int32_t, int32_t) 
         IngestScene(*scene, FolderOf(name.substr(0, name.size() - 4)), prepared);
         renderer_.SetScene(std::move(prepared));
         camera_ = FramingCamera(renderer_.Scene().bounds);
+        view_.reset();
         mapsLoaded_ = false;
         sceneReady_ = true;
         return 1;
@@ -111,6 +112,7 @@ uint8_t SoftwareInstance::SetViewport(void*, int32_t, int32_t, int32_t imageWidt
                                       double, int32_t left, int32_t top, int32_t columns, int32_t rows) {
     if (imageWidth < 1 || imageHeight < 1 || imageWidth > kMaxImageSide || imageHeight > kMaxImageSide) return 0;
     if (left < 0 || top < 0 || columns < 0 || rows < 0) return 0;
+    if (imageWidth != imageWidth_ || imageHeight != imageHeight_) view_.reset();
     imageWidth_ = imageWidth;
     imageHeight_ = imageHeight;
     const int64_t right = std::min<int64_t>(static_cast<int64_t>(left) + columns, imageWidth);
@@ -150,9 +152,9 @@ void SoftwareInstance::Draw(const RenderTarget& target) {
         LoadMaps(renderer_.Scene(), files_, renderer_.Textures());
         mapsLoaded_ = true;
     }
-    const View view = ViewOf(camera_, imageWidth_, imageHeight_, renderer_.Scene().bounds);
+    if (!view_) view_ = ViewOf(camera_, imageWidth_, imageHeight_, renderer_.Scene().bounds);
     const PixelRect area{band_.x0, band_.y0, band_.x0 + columns, band_.y0 + rows};
-    renderer_.Draw(view, imageWidth_, imageHeight_, Settings(), {area, target.pixels, target.stride});
+    renderer_.Draw(*view_, imageWidth_, imageHeight_, Settings(), {area, target.pixels, target.stride});
 }
 
 ShadingSettings SoftwareInstance::Settings() const {
@@ -169,7 +171,10 @@ ShadingSettings SoftwareInstance::Settings() const {
     return s;
 }
 
-void SoftwareInstance::PostLoadSetup(int32_t, int32_t, int32_t) { camera_ = FramingCamera(renderer_.Scene().bounds); }
+void SoftwareInstance::PostLoadSetup(int32_t, int32_t, int32_t) {
+    camera_ = FramingCamera(renderer_.Scene().bounds);
+    view_.reset();
+}
 
 uint32_t SoftwareInstance::GetDeviceCount() { return kDeviceCount; }
 
@@ -204,7 +209,7 @@ void SoftwareInstance::GetProperty(int32_t property, void* value, int32_t) {
         case kPropertyLightingMode: std::memcpy(value, &lightingMode_, sizeof lightingMode_); break;
         case kPropertyCamera: std::memcpy(value, &camera_, sizeof camera_); break;
         case kPropertyProgressive: std::memcpy(value, &draft_, sizeof draft_); break;
-        case kPropertyBandValue: std::memcpy(value, &exposureStops_, sizeof exposureStops_); break;
+        case kPropertyRenderParameter: std::memcpy(value, &exposureStops_, sizeof exposureStops_); break;
         case kPropertySceneBounds: {
             const Bounds& b = renderer_.Scene().bounds;
             const double corners[6] = {b.lower[0], b.lower[1], b.lower[2], b.upper[0], b.upper[1], b.upper[2]};
@@ -222,10 +227,11 @@ void SoftwareInstance::SetProperty(int32_t property, const void* value) {
         case kPropertyLightingMode: std::memcpy(&lightingMode_, value, sizeof lightingMode_); break;
         case kPropertyCamera:
             std::memcpy(&camera_, value, sizeof camera_);
+            view_.reset();
             renderer_.NewImage();
             break;
         case kPropertyProgressive: std::memcpy(&draft_, value, sizeof draft_); break;
-        case kPropertyBandValue: std::memcpy(&exposureStops_, value, sizeof exposureStops_); break;
+        case kPropertyRenderParameter: std::memcpy(&exposureStops_, value, sizeof exposureStops_); break;
         default: break;
     }
 }

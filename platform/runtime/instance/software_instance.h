@@ -32,6 +32,7 @@
 // the caller's module.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/runtime/core/map_loading.h"
@@ -84,6 +85,9 @@ private:
     FileAccess files_;
     CameraRecord camera_;
     int imageWidth_ = 0, imageHeight_ = 0;
+    // What the camera, the image size and the scene's bounds give, made at
+    // the first band after any of them changed.
+    std::optional<View> view_;
     PixelRect band_{0, 0, 0, 0};
     double levels_[4] = {1, 1, 1, 1};
     int32_t lightingMode_ = 2;

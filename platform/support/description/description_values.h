@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/support/description/description_syntax.h"
+#include "protocol/support_library.h"
 
 namespace dialog_description {
 
@@ -24,8 +25,6 @@ struct FontMetrics {
 // The host's variables.
 inline constexpr int32_t kGap = 4;          // gGap: between related elements
 inline constexpr int32_t kLargeSpace = 12;  // gLargeSpace: between groups
-inline constexpr int32_t kOKButton = 1;     // tkOKButton
-inline constexpr int32_t kCancelButton = 2; // tkCancelButton
 
 struct Value {
     enum class Kind { Number, Boolean, Text, Enumerator };

@@ -1,58 +1,15 @@
-// What the descriptor writer and reader share: the two service tables, the
-// records' scalar keys as field tables (so that both directions store and
-// fetch the same keys in the same order), and the reader's owners of the
-// references it holds.
+// The lists of a descriptor as both directions walk them: the matrix that
+// several records carry as a list of doubles, the writer's list of one
+// object per record, and the reader's fetching of lists and objects, with
+// owners of the references it holds.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "protocol/descriptor_services.h"
 #include "scene/alloc_block.h"
+#include "scene/descriptor_service_pair.h"
 #include "scene/scene.h"
-
-struct DescriptorServices {
-    const DescriptorService& descriptors;
-    const ListService& lists;
-};
-
-enum class FieldKind : uint8_t {
-    Int32,
-    Double,
-    Text,     // a zero-terminated text in a field of `size` bytes
-    Flag,     // a byte flag, read back as 0 or 1
-    RawFlag,  // a byte flag, read back as fetched
-};
-
-// One scalar key of a record: where its value lies in the record.
-struct FieldBinding {
-    FourCC key;
-    FieldKind kind;
-    std::size_t offset;
-    std::size_t size;
-};
-
-using FieldTable = std::span<const FieldBinding>;
-
-extern const FieldTable kSceneFields;       // 'GamR' to 'GRNm'
-extern const FieldTable kLightFields;       // every key of a light
-extern const FieldTable kCameraFields;      // every key of a camera
-extern const FieldTable kMeshNameFields;    // 'Nm  ', before the data blocks
-extern const FieldTable kMeshTailFields;    // 'flag' to 'hsmt', after 'Mtrx'
-extern const FieldTable kMaterialFields;    // 'Nm  ' to 'wfsz', before 'mapl'
-extern const FieldTable kMapFields;         // 'Nm  ' to 'msty', after 'Type'
-extern const FieldTable kNodeFields;        // 'Nm  ' to the second 'flgT'
-extern const FieldTable kNodeFlagFields;    // 'PvPr', 'LcMt', 'RgBl', after 'Mtrx'
-extern const FieldTable kPivotFields;       // 'PvtX', 'PvtY', 'PvtZ' of the pivot object
-extern const FieldTable kTrackFields;       // 'FlNn', 'flag', 'KeyS'
-extern const FieldTable kKeyFields;         // every key of an animation key
-
-// Stores the table's keys from `record` into `descriptor`, in table order.
-void StoreFields(const DescriptorServices& services, DescriptorRef descriptor, const void* record, FieldTable table);
-// Fetches the table's keys from `descriptor` into `record`; an absent key
-// leaves its field as it was.
-void FetchFields(const DescriptorServices& services, DescriptorRef descriptor, void* record, FieldTable table);
 
 // The 16 doubles of a transformation, as a list of double items under 'Mtrx';
 // false when the host made no list.
@@ -125,11 +82,14 @@ private:
 // none (it ran out of memory): what is missing then is not absent, and the
 // read fails rather than deliver a scene without it.
 ListRef FetchList(const DescriptorServices& services, DescriptorRef descriptor, FourCC key, bool* failed);
-// The object at `index` when it is of `classCode`, else 0; *failed becomes
-// true when the list has an item there that the host did not report as of
-// another class, and handed back no object.
-DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, FourCC classCode,
-                          bool* failed);
+// The number of items of the list, as the host tells it once per list.
+int32_t ItemCount(const DescriptorServices& services, ListRef list);
+// The object at `index` of the list of `count` items when it is of
+// `classCode`, else 0; *failed becomes true when the list has an item there
+// that the host did not report as of another class, and handed back no
+// object.
+DescriptorRef FetchObject(const DescriptorServices& services, ListRef list, int32_t index, int32_t count,
+                          FourCC classCode, bool* failed);
 
 // Reads every object of `classCode` in the list under `key` into a record of
 // its own, appended to the list at `head`. `fill` (descriptor, record) fills
@@ -144,14 +104,13 @@ bool ReadRecordList(const DescriptorServices& services, DescriptorRef container,
     const HeldList list(services, FetchList(services, container, key, &failed));
     if (failed) return false;
     if (list.get() == 0) return true;
-    int32_t count = 0;
-    services.lists.itemCount(list.get(), &count);
+    const int32_t count = ItemCount(services, list.get());
     Record** tail = head;
     while (*tail != nullptr) tail = &(*tail)->next;
     for (int32_t index = 0; index < count; ++index) {
         auto* record = static_cast<Record*>(AllocZeroed(sizeof(Record)));
         if (record == nullptr) return false;
-        const HeldDescriptor object(services, FetchObject(services, list.get(), index, classCode, &failed));
+        const HeldDescriptor object(services, FetchObject(services, list.get(), index, count, classCode, &failed));
         if (failed) {
             ReleaseBlock(record);
             return false;

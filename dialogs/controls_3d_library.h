@@ -6,13 +6,13 @@
 
 #include <windows.h>
 
-class OldSystemControls {
+class Controls3DLibrary {
 public:
     // Loads and registers the library only on systems before version 4.
-    explicit OldSystemControls(HINSTANCE instance);
-    ~OldSystemControls();
-    OldSystemControls(const OldSystemControls&) = delete;
-    OldSystemControls& operator=(const OldSystemControls&) = delete;
+    explicit Controls3DLibrary(HINSTANCE instance);
+    ~Controls3DLibrary();
+    Controls3DLibrary(const Controls3DLibrary&) = delete;
+    Controls3DLibrary& operator=(const Controls3DLibrary&) = delete;
 
     // Subclasses a dialog's controls while the library is held.
     static void SubclassDialog(HWND dialog);

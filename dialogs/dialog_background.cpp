@@ -1,4 +1,4 @@
-#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_background.h"
 
 #include "dialogs/dialog_environment.h"
 
@@ -32,7 +32,7 @@ void DeleteDialogBrush() {
     brush = nullptr;
 }
 
-INT_PTR LookMessage(HWND dialog, UINT message, WPARAM wParam) {
+INT_PTR BackgroundMessage(HWND dialog, UINT message, WPARAM wParam) {
     if (!CurrentDialogEnvironment().windows95Family) return FALSE;
     switch (message) {
         case WM_ERASEBKGND:

@@ -1,4 +1,4 @@
-#include "dialogs/old_system_controls.h"
+#include "dialogs/controls_3d_library.h"
 
 #include "dialogs/dialog_environment.h"
 
@@ -24,7 +24,7 @@ Proc Routine(const char* name) {
 
 }  // namespace
 
-OldSystemControls::OldSystemControls(HINSTANCE instance) {
+Controls3DLibrary::Controls3DLibrary(HINSTANCE instance) {
     if (CurrentDialogEnvironment().version4OrLater) return;
     held.module = LoadLibraryA("CTL3D32.DLL");
     if (held.module == nullptr) return;
@@ -34,13 +34,13 @@ OldSystemControls::OldSystemControls(HINSTANCE instance) {
     if (const auto registerApp = Routine<RegisterProc>("Ctl3dRegister")) registerApp(instance);
 }
 
-OldSystemControls::~OldSystemControls() {
+Controls3DLibrary::~Controls3DLibrary() {
     if (held.module == nullptr) return;
     if (held.unregister != nullptr) held.unregister(held.instance);
     FreeLibrary(held.module);
     held = Library();
 }
 
-void OldSystemControls::SubclassDialog(HWND dialog) {
+void Controls3DLibrary::SubclassDialog(HWND dialog) {
     if (held.subclassDialog != nullptr) held.subclassDialog(dialog, kAllControls);
 }

@@ -69,7 +69,7 @@ void ExpectLook(const SystemCase& system, const Painted& painted) {
     }
 }
 
-class DialogLook : public testing::TestWithParam<SystemCase> {
+class DialogBackground : public testing::TestWithParam<SystemCase> {
 protected:
     void SetUp() override {
         const SystemCase& system = GetParam();
@@ -78,7 +78,7 @@ protected:
     void TearDown() override { SetDialogEnvironment({}); }
 };
 
-TEST_P(DialogLook, SizeDialogTakesItsSystemsColoursAndStillWorks) {
+TEST_P(DialogBackground, SizeDialogTakesItsSystemsColoursAndStillWorks) {
     Painted painted{};
     DialogDriver driver("Alias|Wavefront", [&painted](const DialogUser& user, std::vector<std::string>&) {
         painted = AskForColours(user, kWidthField);
@@ -94,7 +94,7 @@ TEST_P(DialogLook, SizeDialogTakesItsSystemsColoursAndStillWorks) {
     ExpectLook(GetParam(), painted);
 }
 
-TEST_P(DialogLook, AboutBoxTakesItsSystemsColours) {
+TEST_P(DialogBackground, AboutBoxTakesItsSystemsColours) {
     Painted painted{};
     DialogDriver driver("About Alias|Wavefront File Format",
                         [&painted](const DialogUser& user, std::vector<std::string>&) {
@@ -109,7 +109,7 @@ TEST_P(DialogLook, AboutBoxTakesItsSystemsColours) {
     ExpectLook(GetParam(), painted);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachSystem, DialogLook, testing::ValuesIn(kSystems),
+INSTANTIATE_TEST_SUITE_P(OnEachSystem, DialogBackground, testing::ValuesIn(kSystems),
                          [](const testing::TestParamInfo<SystemCase>& info) { return std::string(info.param.name); });
 
 TEST(SizeDialogPlayMode, NeverShowsADialogInPlayModeTwo) {
