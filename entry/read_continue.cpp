@@ -6,6 +6,7 @@
 #include "entry/module_state.h"
 #include "entry/read_sequence.h"
 #include "entry/row_loop.h"
+#include "files/path_buffers.h"
 #include "render/renderer_context.h"
 #include "scene/held_services.h"
 #include "scene/scene.h"
@@ -14,8 +15,6 @@ namespace fr = format_record;
 
 namespace {
 
-constexpr int kPathCapacity = 2048;  // UTF-16 code units, terminator included
-
 // Copies the document's path out of the host's fileSpec record; false
 // when there is none or it does not fit.
 bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity]) {
@@ -23,7 +22,7 @@ bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity])
     if (fileRecord == nullptr) return false;
     const char16_t* source = RecordView(fileRecord).Get<file_spec::path>();
     if (source == nullptr) return false;
-    for (int i = 0; i < kPathCapacity; ++i) {
+    for (std::size_t i = 0; i < kPathCapacity; ++i) {
         path[i] = source[i];
         if (source[i] == u'\0') return true;
     }

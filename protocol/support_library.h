@@ -51,7 +51,10 @@ static_assert(kCenterPlacement == 259);
 
 // The library's About box procedure, with the system's dialog-procedure
 // signature: centres the box on WM_INITDIALOG and ends it with 0 on any
-// command (Enter and Esc among them) or a click on its background.
+// command (Enter and Esc among them) or a click on its background. Like
+// every entry here it is exported by its plain name, not as AboutDlgProc@16,
+// which is why callers link the import library made from
+// platform/support/PLUGIN.def.
 SUPPORT_LIBRARY_API intptr_t DIALOGCALL AboutDlgProc(void* dialog, uint32_t message, uintptr_t wParam,
                                                      intptr_t lParam);
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/file_paths.h"
+#include "files/regular_file.h"
 #include "reader/map_options.h"
 #include "reader/number_scan.h"
 #include "reader/scene_building.h"
@@ -140,7 +140,7 @@ bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
 }
 
 bool ParseMTLFile(OBJParseContext& context, const char16_t* path) {
-    std::FILE* stream = OpenTextFile(path);
+    std::FILE* stream = OpenRegularFile(path, FileMode::text);
     if (stream == nullptr) return true;
     const bool parsed = ParseMTLStream(context, stream);
     std::fclose(stream);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "files/regular_file.h"
+#include "files/whole_file.h"
 #include "reader/file_paths.h"
 #include "reader/obj_chunks.h"
 #include "reader/obj_statements.h"
@@ -12,16 +14,6 @@
 #include "scene/scene_lists.h"
 
 namespace {
-
-// The size of the stream in bytes, 0 when it cannot be told; -1 when the
-// stream could not be set back to where it was.
-int64_t StreamSize(std::FILE* stream) {
-    const long here = std::ftell(stream);
-    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(stream);
-    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
-    return size > 0 ? size : 0;
-}
 
 // The default material and the one mesh, in a fresh scene; null when memory
 // runs out.
@@ -57,7 +49,7 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
 }
 
 bool ParseOBJFile(OBJParseContext& context) {
-    std::FILE* stream = OpenTextFile(context.path);
+    std::FILE* stream = OpenRegularFile(context.path, FileMode::text);
     if (stream == nullptr) return false;
     const bool parsed = ParseOBJStream(context, stream);
     std::fclose(stream);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/path_buffers.h"
 #include "protocol/status.h"
 #include "render/bridge_host_records.h"
 #include "render/renderer.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kStreamNameCapacity = 2048;  // UTF-16 units, terminator included
 constexpr char kSoftwareDevice[] = "Software";   // compared with its terminator
 
 // The bridge's own hold on the descriptor services, only while command 100
@@ -51,7 +51,7 @@ void CreateRenderer(RendererContext* context) {
     if (context == nullptr) return;
     const char16_t* path = DocumentPath(context->documentPath);
     if (path == nullptr) return;
-    WideText<kStreamNameCapacity> streamName;
+    WideText<kPathCapacity> streamName;
     if (!streamName.Append(path)) return;
 
     if (context->sceneDescriptor != nullptr) {

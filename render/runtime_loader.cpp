@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = 4096;       // UTF-16 units, terminator included
-constexpr std::size_t kDirectoryCapacity = 260;   // the saved current directory
+constexpr std::size_t kLibraryPathCapacity = 4096;  // UTF-16 units, terminator included
+constexpr std::size_t kDirectoryCapacity = 260;     // the saved current directory
 
 struct RuntimeState {
     void* runtimeModule = nullptr;
@@ -27,7 +27,7 @@ const RuntimeLibrarySystem* System() {
 }
 
 // The folder of the host's executable with "required\" after it.
-bool RequiredFolder(const RuntimeLibrarySystem& system, WideText<kPathCapacity>& folder) {
+bool RequiredFolder(const RuntimeLibrarySystem& system, WideText<kLibraryPathCapacity>& folder) {
     if (!system.executablePath(folder.Buffer(), folder.capacity) || !folder.Settle()) return false;
     std::size_t end = folder.Length();
     while (end > 0 && folder.Text()[end - 1] != u'\\') --end;
@@ -45,7 +45,7 @@ bool LoadRuntime(const char16_t* folder) {
     const RuntimeLibrarySystem* system = System();
     if (system == nullptr || folder == nullptr) return false;
 
-    WideText<kPathCapacity> library;
+    WideText<kLibraryPathCapacity> library;
     if (!library.Append(folder) || !library.Append(u"rt3d.dll")) return false;
     // A directory that cannot be saved could not be restored.
     WideText<kDirectoryCapacity> saved;
@@ -89,7 +89,7 @@ bool AttachRuntime(Renderer* renderer) {
     RuntimeState& state = State();
     if (state.runtimeUsers == 0) {
         const RuntimeLibrarySystem* system = System();
-        WideText<kPathCapacity> folder;
+        WideText<kLibraryPathCapacity> folder;
         state.runtimeAvailable = system != nullptr && RequiredFolder(*system, folder) && LoadRuntime(folder.Text());
     }
     ++state.runtimeUsers;

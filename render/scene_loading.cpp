@@ -1,19 +1,15 @@
 #include "render/scene_loading.h"
 
 #include <cstdio>
-#include <limits>
 #include <memory>
-#include <new>
 
+#include "files/regular_file.h"
+#include "files/whole_file.h"
 #include "render/camera_setup.h"
 #include "render/runtime_loader.h"
 #include "render/runtime_streams.h"
-#include "render/wide_file.h"
-#include "render/wide_text.h"
 
 namespace {
-
-constexpr std::size_t kFileNameLimit = 4095;  // UTF-16 units before the terminator
 
 // The settings every read scene gets, in the runtime's meaning.
 constexpr int32_t kLightingFirst = 1;
@@ -23,17 +19,6 @@ constexpr int32_t kLightingThen = -2;
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// The whole file in a new block; false when it cannot be read whole.
-bool ReadWholeFile(std::FILE* file, std::unique_ptr<uint8_t[]>& block, uint32_t& length) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    const int64_t end = std::ftell(file);
-    if (end < 0 || end > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
-    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-    length = static_cast<uint32_t>(end);
-    block.reset(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
-    return block != nullptr && std::fread(block.get(), 1, length, file) == length;
-}
 
 }  // namespace
 
@@ -79,9 +64,9 @@ V4CRuntimeStream* HOSTCALL OpenFileForRuntime(const char16_t* fileName, void* co
     try {
         auto* renderer = static_cast<Renderer*>(context);
         if (renderer == nullptr || fileName == nullptr) return nullptr;
-        if (WideLength(fileName, kFileNameLimit + 1) > kFileNameLimit) return nullptr;
-
-        const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(fileName));
+        // Devices, pipes and folders are refused before they are opened:
+        // a map named COM1 would wait on the serial line.
+        const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(fileName, FileMode::binary));
         if (file == nullptr) return nullptr;
         std::unique_ptr<uint8_t[]> block;
         uint32_t length = 0;

@@ -4,9 +4,7 @@
 
 #include <cstddef>
 
-// Units before the terminator; at most `limit`, which answers `limit` when
-// no terminator comes first.
-std::size_t WideLength(const char16_t* text, std::size_t limit);
+#include "files/path_buffers.h"
 
 // A text of at most Capacity - 1 units and its terminator.
 template <std::size_t Capacity>

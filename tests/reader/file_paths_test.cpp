@@ -37,8 +37,6 @@ TEST(FilePaths, PathsThatDoNotFitTheBuffersAreUnreadable) {
     EXPECT_EQ(Library(folder + u"x.obj", fits).size(), 2047u);
     EXPECT_EQ(Library(folder + u"x.obj", fits + "n"), u"<none>");
     EXPECT_EQ(Library(folder + std::u16string(20, u'x'), "a"), u"<none>");  // the OBJ path itself is too long
-
-    EXPECT_EQ(OpenTextFile((u"a" + std::u16string(2047, u'b')).c_str()), nullptr);
 }
 
 }  // namespace

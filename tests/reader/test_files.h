@@ -10,29 +10,12 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "tests/files/temp_folder.h"
 
 struct SceneRelease {
     void operator()(Scene* scene) const { FreeScene(scene); }
 };
 using ScenePtr = std::unique_ptr<Scene, SceneRelease>;
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-
-    // Writes the bytes as they stand (no line-end translation); answers the
-    // file's path. Folders in `name` are made.
-    std::filesystem::path Write(const std::string& name, std::string_view bytes) const;
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
 
 ScenePtr Load(const std::filesystem::path& path);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/file_paths.h"
+#include "files/regular_file.h"
 #include "tests/reader/test_files.h"
 #include "tests/reader/text_model.h"
 #include "tests/support/corpus.h"
@@ -34,7 +34,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr Open(const fs::path& path) { return FilePtr(OpenTextFile(path.u16string().c_str())); }
+FilePtr Open(const fs::path& path) { return FilePtr(OpenRegularFile(path.u16string().c_str(), FileMode::text)); }
 
 // Every line of the file as the block reader gives it.
 std::vector<Line> FastLines(const fs::path& path, std::size_t blockSize, int lineSize) {

@@ -1,6 +1,7 @@
 // The shipped plug-in and runtime opening every corpus file for rendered
 // pixels through the stand-in host: each picture shows the model, whole and
-// near the middle of the document.
+// near the middle of the document. Maps named as no file leave the picture
+// as the material's colour alone makes it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/host/module_path.h"
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
+#include "tests/files/non_files.h"
 #include "tests/reader/test_files.h"
 #include "tests/render/corpus_cases.h"
 
@@ -159,6 +162,31 @@ TEST(RenderedSample, WearsItsTextureFromAFolderOfAnyName) {
     }
     EXPECT_GT(differing, withMap.pixels / 4) << "of " << withMap.pixels << " pixels drawn";
 }
+
+// The whole open, host to runtime, of a square in a red material whose map
+// is named as a device, a pipe or a folder: it answers success, with the
+// picture that the material's colour gives without a map.
+class RenderedMapNames : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RenderedMapNames, OpenWithTheMaterialsColour) {
+    const fs::path folder = fs::temp_directory_path() / ("rendered_map_names_" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    MakeNonFiles(folder);
+    const auto write = [&](const char* name, const std::string& text) { std::ofstream(folder / name) << text; };
+    write("model.obj", "mtllib model.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nusemtl red\nf 1 2 3 4\n");
+    standin::Document plain, mapped;
+    write("model.mtl", "newmtl red\nKd 1 0 0\n");
+    OpenForPixels(folder / "model.obj", plain);
+    write("model.mtl", "newmtl red\nKd 1 0 0\nmap_Kd " + GetParam() + "\n");
+    OpenForPixels(folder / "model.obj", mapped);
+    fs::remove_all(folder);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(CoverageOf(plain).pixels, 0);
+    EXPECT_TRUE(mapped.rgba == plain.rgba) << "the picture differs from the material's colour alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(NonFiles, RenderedMapNames, ::testing::ValuesIn(NonFileNames()), NonFileCaseName);
 
 fs::path CurrentDirectory() {
     wchar_t path[MAX_PATH];

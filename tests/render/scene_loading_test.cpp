@@ -125,7 +125,8 @@ TEST_F(FileOpener, NamesOfFourThousandNinetyFiveUnitsOpen) {
     std::u16string longest = Name("deep.png");
     const std::u16string step = u"/.";
     while (longest.size() + step.size() <= 4095) longest.insert(0, step);
-    while (longest.size() < 4095) longest.insert(0, u"/");
+    // Padded inside, as a name that begins with //./ is in the device namespace.
+    while (longest.size() < 4095) longest.insert(2, u"/");
     V4CRuntimeStream* stream = Open(longest);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(Content(stream), "deep");

@@ -7,23 +7,17 @@
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/descriptors/descriptor_report.h"
 #include "platform/host/document_file.h"
+#include "protocol/name_text.h"
 
 namespace objhost {
 
 namespace {
 
-// Map names are the plug-in's bytes: UTF-8 when they are valid UTF-8, else
-// the system code page.
+// Map names are read as the plug-in and the runtime read them.
 std::wstring WideName(const std::string& name) {
-    for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int length = MultiByteToWideChar(codePage, flags, name.data(), static_cast<int>(name.size()), nullptr, 0);
-        if (length <= 0) continue;
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(codePage, flags, name.data(), static_cast<int>(name.size()), wide.data(), length);
-        return wide;
-    }
-    return {};
+    std::wstring wide;
+    WidenName(name.data(), name.size(), [&](char16_t unit) { wide += static_cast<wchar_t>(unit); });
+    return wide;
 }
 
 // A map name that is not absolute is taken from the document's folder, as

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/core/mesh_vertices.h"
+#include "protocol/name_text.h"
 
 namespace rt3d {
 namespace {
@@ -31,41 +32,10 @@ bool IsAbsolute(const std::u16string& name) {
     return name.size() >= 2 && name[1] == u':';
 }
 
-// Appends the UTF-8 sequence at `text` as UTF-16, answering the bytes taken,
-// or 0 when it is not a well-formed sequence.
-std::size_t DecodeUtf8(const unsigned char* text, std::size_t left, std::u16string& out) {
-    const unsigned char lead = text[0];
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || length > left) return 0;
-    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (text[i] & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    if (code >= 0x10000) {
-        code -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(code));
-    }
-    return length;
-}
-
 std::u16string Widen(const char* name, std::size_t length) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-    std::u16string utf8;
-    for (std::size_t at = 0; at < length;) {
-        const std::size_t taken = DecodeUtf8(bytes + at, length - at, utf8);
-        if (taken == 0) {
-            // Not UTF-8: each byte is one character.
-            return std::u16string(bytes, bytes + length);
-        }
-        at += taken;
-    }
-    return utf8;
+    std::u16string wide;
+    WidenName(name, length, [&](char16_t unit) { wide += unit; });
+    return wide;
 }
 
 float HighlightFloor(float exponent) { return static_cast<float>(std::pow(1.0 / 1024, 1.0 / exponent)); }

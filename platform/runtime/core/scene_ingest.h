@@ -29,8 +29,8 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
 // The folder of a document path (up to and including its last separator).
 std::u16string FolderOf(const std::u16string& path);
 
-// A map file name (8-bit text, UTF-8 where it decodes as such, otherwise
-// taken byte for byte) resolved against a folder unless it is absolute.
+// A map file name (8-bit text, read as protocol/name_text.h says) resolved
+// against a folder unless it is absolute.
 std::u16string ResolveMapName(const char* name, std::size_t length, const std::u16string& folder);
 
 }  // namespace rt3d

@@ -63,6 +63,25 @@ protected:
         ds.disposeDescriptor(top);
         return reinterpret_cast<HostHandle>(handle);
     }
+
+    // The summary of a lent scene whose one map is named `mapName`.
+    std::string Summary(HostSession& session, const std::string& mapName) {
+        session.layer().sceneDescriptor = LendScene(mapName);
+        objhost::Options options;
+        options.layer = true;
+        std::string summary, reason;
+        EXPECT_TRUE(objhost::ShowReceivedDescriptor(session, options, &summary, &reason)) << reason;
+        DisposeHandle(session.layer().sceneDescriptor);
+        session.layer().sceneDescriptor = nullptr;
+        return summary;
+    }
+
+    // The map named `bytes` is found while `file` exists, and missing after.
+    void ExpectMapFoundUntilRemoved(HostSession& session, const std::string& bytes, const std::filesystem::path& file) {
+        EXPECT_NE(Summary(session, bytes).find(bytes + " (found)"), std::string::npos) << Summary(session, bytes);
+        std::filesystem::remove(file);
+        EXPECT_NE(Summary(session, bytes).find(bytes + " (missing)"), std::string::npos) << Summary(session, bytes);
+    }
 };
 
 TEST_F(ObjhostDescriptorTest, TheLentTreeIsWrittenAsJsonAndSummarisedWithItsMapsCheckedBesideTheDocument) {
@@ -139,6 +158,34 @@ TEST_F(ObjhostDescriptorTest, DevicesPipesAndFoldersAreNoMaps) {
         DisposeHandle(session.layer().sceneDescriptor);
         session.layer().sceneDescriptor = nullptr;
     }
+}
+
+// A map's name reads as the plug-in and the runtime read it: UTF-8 when it
+// is well-formed, else byte for byte, where the system's code page would
+// take 0x80 for the euro sign and look for another file.
+TEST_F(ObjhostDescriptorTest, MapNamesReadAsThePluginReadsThem) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("objhost_map_names_" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "model.obj") << "v 0 0 0\n";
+    struct Case {
+        std::string bytes;
+        std::wstring fileName;
+    };
+    const Case cases[] = {{"caf\xC3\xA9.png", L"caf\u00E9.png"}, {"r\xE9\x80.png", L"r\u00E9\u0080.png"}};
+    for (const Case& c : cases) std::ofstream(folder / c.fileName) << "x";
+    // Where the code page would look: it must not count once the file of
+    // the byte-for-byte name is gone.
+    std::ofstream(folder / L"r\u00E9\u20AC.png") << "x";
+
+    {
+        HostSession session;
+        std::string reason;
+        ASSERT_TRUE(session.OpenDocument((folder / "model.obj").wstring(), &reason)) << reason;
+        for (const Case& c : cases) ExpectMapFoundUntilRemoved(session, c.bytes, folder / c.fileName);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ObjhostDescriptorTest, ASessionHandsOutBothServicesByNameAndVersion) {
