@@ -4,9 +4,9 @@
 #pragma once
 
 #include <concepts>
-#include <cstdlib>
 #include <cstring>
 
+#include "scene/alloc_block.h"
 #include "scene/scene.h"
 
 template <class Record>
@@ -38,6 +38,6 @@ template <ListRecord Record>
 void FreeList(Record** head) {
     while (Record* r = *head) {
         *head = r->next;
-        std::free(r);
+        ReleaseBlock(r);
     }
 }
