@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
     }
     const auto stop = std::chrono::steady_clock::now();
     std::printf("%.1f\n", std::chrono::duration<double, std::milli>(stop - start).count());
-    for (int32_t* list : lists) std::free(list);
+    for (int32_t* list : lists) ReleaseBlock(list);
     return 0;
 }

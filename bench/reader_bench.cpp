@@ -1,7 +1,7 @@
 // Reads large generated OBJ files with LoadOBJScene, on one thread and on
 // all, and in the same run with tinyobjloader, and prints for each file the
-// median time of five reads, the throughput, the ratios and the peak heap
-// of each. Every read runs in a process of its own, as the first open in a
+// median time of five reads, the throughput, the ratios and the peak
+// resident memory of each. Every read runs in a process of its own, as the first open in a
 // host does: no earlier scene's release is counted in it, and the reader's
 // workers are started inside the time taken. Then what the four index
 // lists that every face owns cost on their own, also in processes of
@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/heap_meter.h"
 #include "reader/obj_reader.h"
 #include "reader/worker_pool.h"
 #include "scene/scene.h"
@@ -88,7 +87,7 @@ void WriteGrid(const fs::path& path, const GridFile& grid) {
 // What one read in a process of its own gave.
 struct Read {
     double seconds = 0;
-    double heapMegabytes = 0;  // most held on the heap, with the meter on
+    double peakMegabytes = 0;  // most resident memory above that before the read
     int64_t faces = 0;
 };
 
@@ -129,21 +128,33 @@ std::function<void()> ReadOnce(Reader reader, const fs::path& path, int64_t& fac
     return [scene] { FreeScene(scene); };
 }
 
-// The child: one read, timed or with the heap meter on, printed as
-// "seconds heap-MB faces".
-int ChildRead(const char* which, const char* path, bool metered) {
+// A size in /proc/self/status ("VmRSS", "VmHWM"), in MiB: the process's
+// resident memory, counted alike whichever heap holds it.
+double StatusMegabytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kilobytes = 0;
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, std::strlen(field)) == 0 && line[std::strlen(field)] == ':') {
+            kilobytes = std::strtod(line + std::strlen(field) + 1, nullptr);
+        }
+    }
+    if (status != nullptr) std::fclose(status);
+    return kilobytes / 1024;
+}
+
+// The child: one read, printed as "seconds peak-MB faces".
+int ChildRead(const char* which, const char* path) {
     Reader reader = Reader::oneThread;
     for (int i = 0; i < 3; ++i) {
         if (std::strcmp(which, kReaderNames[i]) == 0) reader = static_cast<Reader>(i);
     }
     int64_t faces = 0;
-    heap_meter::Enable(metered);
-    heap_meter::ResetPeak();
-    const std::size_t before = heap_meter::Current();
+    const double before = StatusMegabytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     std::function<void()> release = ReadOnce(reader, path, faces);
     const auto stop = std::chrono::steady_clock::now();
-    const double peak = static_cast<double>(heap_meter::Peak() - before) / (1 << 20);
+    const double peak = StatusMegabytes("VmHWM") - before;
     release();
     std::printf("%.9f %.3f %lld\n", std::chrono::duration<double>(stop - start).count(), peak,
                 static_cast<long long>(faces));
@@ -169,24 +180,25 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Read RunChild(const fs::path& self, Reader reader, const fs::path& path, bool metered) {
+Read RunChild(const fs::path& self, Reader reader, const fs::path& path) {
     const std::string name = kReaderNames[static_cast<int>(reader)];
-    const std::string command =
-        "'" + self.string() + "' --read " + name + " '" + path.string() + "'" + (metered ? " --heap" : "");
+    const std::string command = "'" + self.string() + "' --read " + name + " '" + path.string() + "'";
     const std::vector<double> figures = ChildFigures(command, 3, "the read of " + path.string() + " by " + name);
     return {figures[0], figures[1], static_cast<int64_t>(figures[2])};
 }
 
-// The median of five timed reads, and the peak heap of one more.
+// The medians of five reads' times and peaks.
 Read Measure(const fs::path& self, Reader reader, const fs::path& path) {
     std::vector<double> seconds;
+    std::vector<double> peaks;
     Read read;
     for (int i = 0; i < 5; ++i) {
-        read = RunChild(self, reader, path, false);
+        read = RunChild(self, reader, path);
         seconds.push_back(read.seconds);
+        peaks.push_back(read.peakMegabytes);
     }
     read.seconds = Median(seconds);
-    read.heapMegabytes = RunChild(self, reader, path, true).heapMegabytes;
+    read.peakMegabytes = Median(peaks);
     return read;
 }
 
@@ -226,21 +238,32 @@ public:
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--read") == 0) {
-        return ChildRead(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "--heap") == 0);
+        return ChildRead(argv[2], argv[3]);
     }
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    // Static, so that the folder goes also when a failed read ends the run early.
-    static const RunFolder run;
-    const fs::path& folder = run.path;
     const GridFile grids[] = {
         {"tri-v-vt-vn-1M", 708, false, true},
         {"quad-v-vt-vn-1M", 1001, true, true},
         {"tri-v-1M", 708, false, false},
         {"tri-v-vt-vn-4M", 1415, false, true},
     };
+    // One of the files alone, for the benchmarks that open it elsewhere.
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        for (const GridFile& grid : grids) {
+            if (std::strcmp(argv[2], grid.name) == 0) {
+                WriteGrid(argv[3], grid);
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "no benchmark file is named %s\n", argv[2]);
+        return 2;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    // Static, so that the folder goes also when a failed read ends the run early.
+    static const RunFolder run;
+    const fs::path& folder = run.path;
     std::printf("reader threads: %d (OBJFMT_READER_THREADS limits them)\n", ReaderThreads());
     std::printf("%-16s %7s %9s %8s %8s %9s %7s %7s %7s %14s\n", "file", "MB", "faces", "1 thr ms", "all ms",
-                "tinyobj ms", "ratio 1", "all", "MB/s", "heap MB 1/all/t");
+                "tinyobj ms", "ratio 1", "all", "MB/s", "peak MB 1/all/t");
     double lowestOne = 1e300;
     double lowestAll = 1e300;
     double firstReaderMs = 0;
@@ -263,11 +286,11 @@ int main(int argc, char** argv) {
         if (firstFaces == 0) firstFaces = one.faces, firstReaderMs = one.seconds * 1e3;
         std::printf("%-16s %7.1f %9lld %8.1f %8.1f %9.1f %7.2f %7.2f %7.0f %4.0f/%4.0f/%4.0f\n", grid.name, megabytes,
                     static_cast<long long>(one.faces), one.seconds * 1e3, all.seconds * 1e3, theirs.seconds * 1e3,
-                    ratioOne, ratioAll, megabytes / all.seconds, one.heapMegabytes, all.heapMegabytes,
-                    theirs.heapMegabytes);
+                    ratioOne, ratioAll, megabytes / all.seconds, one.peakMegabytes, all.peakMegabytes,
+                    theirs.peakMegabytes);
     }
-    std::printf("(ms: median of 5 reads, each in a process of its own; MB/s: all threads; heap MB: peak on one\n"
-                " thread / on all / of tinyobjloader)\n");
+    std::printf("(ms and peak MB: median of 5 reads, each in a process of its own; MB/s: all threads; peak MB:\n"
+                " resident memory above that before the read, on one thread / on all / of tinyobjloader)\n");
     const double lists = IndexListsAlone(self, firstFaces);
     std::printf("four index lists per face, alone: %lld faces, %.1f ms (%.0f%% of the reader's %.1f ms on one thread;\n"
                 " median of 5, each in a process of its own)\n",

@@ -9,6 +9,7 @@
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "scene/alloc_block.h"
+#include "scene/block_heap.h"
 #include "scene/descriptor_reader.h"
 
 // Counts in a descriptor may ask for far more than a machine holds; above
@@ -17,7 +18,7 @@
 void* AllocBlock(std::size_t size) {
     constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
     if (size > kLargestBlock) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    return TakeHeapBlock(size);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

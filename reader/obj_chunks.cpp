@@ -1,7 +1,7 @@
 #include "reader/obj_chunks.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -58,7 +58,7 @@ void Place(Entry* to, const Entry* from, int32_t count) {
 void ReleaseMesh(OBJChunk& chunk) {
     if (chunk.mesh == nullptr) return;
     FreeMeshArrays(*chunk.mesh);
-    std::free(chunk.mesh);
+    ReleaseBlock(chunk.mesh);
     chunk.mesh = nullptr;
 }
 
@@ -88,9 +88,9 @@ void PlaceChunk(void* argument) {
 
 void FreeChunk(OBJChunk* chunk) {
     ReleaseMesh(*chunk);
-    std::free(chunk->text);
+    ReleaseBlock(chunk->text);
     chunk->~OBJChunk();
-    std::free(chunk);
+    ReleaseBlock(chunk);
 }
 
 // The last CR or LF in [from, to) of `text`, or `to`.
@@ -109,8 +109,8 @@ public:
     ChunkCutter(const ChunkCutter&) = delete;
     ChunkCutter& operator=(const ChunkCutter&) = delete;
     ~ChunkCutter() {
-        std::free(carry_);
-        for (int i = 0; i < spareCount_; ++i) std::free(spare_[i]);
+        ReleaseBlock(carry_);
+        for (int i = 0; i < spareCount_; ++i) ReleaseBlock(spare_[i]);
     }
 
     // The next chunk, or null: at the end of the stream, or when Failed().
@@ -183,11 +183,11 @@ char* ChunkCutter::Fill(std::size_t& room, std::size_t& filled, std::size_t& cut
             auto* grown = static_cast<char*>(AllocBlock(LineReader::TextRoom(room, kLineBufferSize)));
             if (grown == nullptr) break;
             std::memcpy(grown, text, filled);
-            std::free(text);
+            ReleaseBlock(text);
             text = grown;
         }
     }
-    std::free(text);
+    ReleaseBlock(text);
     return nullptr;
 }
 
@@ -195,7 +195,7 @@ bool ChunkCutter::Carry(const char* bytes, std::size_t size) {
     if (size > carryRoom_) {
         auto* room = static_cast<char*>(AllocBlock(size));
         if (room == nullptr) return false;
-        std::free(carry_);
+        ReleaseBlock(carry_);
         carry_ = room;
         carryRoom_ = size;
     }
@@ -217,7 +217,7 @@ OBJChunk* ChunkCutter::Next() {
     // place, which writes past its end.
     void* record = nullptr;
     if (cut == 0 || !Carry(text + cut, filled - cut) || (record = AllocBlock(sizeof(OBJChunk))) == nullptr) {
-        std::free(text);
+        ReleaseBlock(text);
         failed_ = cut != 0;
         return nullptr;
     }

@@ -1,11 +1,11 @@
 #include "reader/scene_building.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
 #include "reader/text_fit.h"
+#include "scene/alloc_block.h"
 #include "scene/growable_array.h"
 #include "scene/scene_lists.h"
 
@@ -87,15 +87,8 @@ Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t 
     sized(mesh->vertexNormals, mesh->vertexNormalCount, vertexNormalCount);
     if (!ok) {
         // The faces are zeroed, so they own no index arrays yet.
-        std::free(mesh->vertices);
-        std::free(mesh->faces);
-        std::free(mesh->uvs);
-        std::free(mesh->normals);
-        std::free(mesh->lineColors);
-        std::free(mesh->lineFlags);
-        std::free(mesh->lineMaterials);
-        std::free(mesh->vertexNormals);
-        std::free(mesh);
+        FreeMeshArrays(*mesh);
+        ReleaseBlock(mesh);
         return nullptr;
     }
     mesh->next = nullptr;

@@ -3,7 +3,7 @@
 #include <emmintrin.h>
 
 #include <bit>
-#include <cstdlib>
+#include <cstddef>
 
 #include "scene/alloc_block.h"
 
@@ -30,7 +30,7 @@ const char* FindLineStop(const char* p, const char* end) {
 }  // namespace
 
 LineReader::~LineReader() {
-    if (ownsBlock_) std::free(block_);
+    if (ownsBlock_) ReleaseBlock(block_);
 }
 
 bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {

@@ -98,15 +98,11 @@ int ReaderThreads() {
         const long threads = std::strtol(setting, &end, 10);
         if (end != setting && *end == '\0' && threads >= 1) return threads > kMostReaderThreads ? kMostReaderThreads : static_cast<int>(threads);
     }
-#ifdef _WIN32
-    // The Windows heap takes one allocation at a time, and a face costs four
-    // of them: under Wine a read on two threads took 1.07 s against 0.79 s on
-    // one, on fifteen 2.7 s. Threads are there for whoever asks for them.
-    return 1;
-#else
+    // Every core in both builds: the block heap gives each thread blocks of
+    // its own, so that under Wine a 1M-triangle parse took 0.37 s on fifteen
+    // threads against 0.59 s on one.
     const int cores = ProcessorCount();
     return cores > kMostReaderThreads ? kMostReaderThreads : cores;
-#endif
 }
 
 ReadWorkers::ReadWorkers(int workers) {

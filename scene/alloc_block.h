@@ -1,11 +1,17 @@
 // The allocation routine of the reader, the scene model and the descriptor
-// code. Blocks are released with std::free.
+// code, and the one routine that releases what it gives.
 //
-// It lives in a library of its own (scene_alloc) so that a test executable
-// can link its own AllocBlock in its place and fail chosen allocations.
+// AllocBlock lives in a library of its own (scene_alloc) so that a test
+// executable can link its own AllocBlock in its place and fail chosen
+// allocations; ReleaseBlock releases the blocks of either.
 #pragma once
 
 #include <cstddef>
 
-// A block of `size` bytes, or null when memory runs out.
+// A block of `size` bytes, or null when memory runs out: when the heap
+// answers none, or sets the C library's error indicator (errno) to ENOMEM
+// even with a block.
 void* AllocBlock(std::size_t size);
+
+// Releases a block from AllocBlock; accepts null.
+void ReleaseBlock(void* block);

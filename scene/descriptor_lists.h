@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "protocol/descriptor_services.h"
+#include "scene/alloc_block.h"
 #include "scene/descriptor_service_pair.h"
 #include "scene/scene.h"
 
@@ -112,11 +112,11 @@ bool ReadRecordList(const DescriptorServices& services, DescriptorRef container,
         if (record == nullptr) return false;
         const HeldDescriptor object(services, FetchObject(services, list.get(), index, count, classCode, &failed));
         if (failed) {
-            std::free(record);
+            ReleaseBlock(record);
             return false;
         }
         if (object.get() == 0 && !keepMissing) {
-            std::free(record);
+            ReleaseBlock(record);
             continue;
         }
         *tail = record;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <initializer_list>
@@ -23,7 +23,7 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 struct BlockFree {
-    void operator()(void* block) const { std::free(block); }
+    void operator()(void* block) const { ReleaseBlock(block); }
 };
 using Block = std::unique_ptr<unsigned char[], BlockFree>;
 
@@ -65,7 +65,7 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
         // through a buffer of its own.
         const Block received(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(size))));
         if (received == nullptr) {
-            std::free(block);
+            ReleaseBlock(block);
             return false;
         }
         services.descriptors.getData(object, key, received.get());

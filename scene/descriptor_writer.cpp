@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
+#include <cstddef>
 #include <limits>
 #include <memory>
 
@@ -19,7 +19,7 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 struct BlockFree {
-    void operator()(void* block) const { std::free(block); }
+    void operator()(void* block) const { ReleaseBlock(block); }
 };
 using Block = std::unique_ptr<unsigned char[], BlockFree>;
 

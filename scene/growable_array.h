@@ -1,5 +1,5 @@
 // Arrays of plain entries as the scene model keeps them: a block from
-// AllocBlock (released with std::free), the count of entries in use and
+// AllocBlock (released with ReleaseBlock), the count of entries in use and
 // the room the block has. Every size is checked (a count stays within
 // int32, a block within the address space), and a growth that cannot be
 // had answers false with the array as it was, so that a lack of memory
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -66,7 +65,7 @@ public:
         Entry* grown = AllocArray<Entry>(room);
         if (grown == nullptr) return false;
         if (count_ > 0) copy.copy(copy.context, grown, items_, static_cast<std::size_t>(count_) * sizeof(Entry));
-        std::free(items_);
+        ReleaseBlock(items_);
         items_ = grown;
         room_ = static_cast<int32_t>(room);
         return true;
@@ -98,7 +97,7 @@ public:
     OwnedArray() = default;
     OwnedArray(const OwnedArray&) = delete;
     OwnedArray& operator=(const OwnedArray&) = delete;
-    ~OwnedArray() { std::free(items_); }
+    ~OwnedArray() { ReleaseBlock(items_); }
 
     GrowableArray<Entry> Grow() { return {items_, count_, room_}; }
     const Entry* Items() const { return items_; }

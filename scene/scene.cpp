@@ -1,6 +1,6 @@
 #include "scene/scene.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -27,31 +27,31 @@ Scene* InitScene(Scene* scene) {
 }
 
 void FreeFaceIndices(Face& face) {
-    std::free(face.vertexIndices);
-    std::free(face.normalIndices);
-    std::free(face.uvIndices);
-    std::free(face.extraIndices);
+    ReleaseBlock(face.vertexIndices);
+    ReleaseBlock(face.normalIndices);
+    ReleaseBlock(face.uvIndices);
+    ReleaseBlock(face.extraIndices);
 }
 
 void FreeMeshArrays(Mesh& mesh) {
-    std::free(mesh.vertices);
-    std::free(mesh.normals);
+    ReleaseBlock(mesh.vertices);
+    ReleaseBlock(mesh.normals);
     if (mesh.faces != nullptr) {
         for (int32_t i = 0; i < mesh.faceCount; ++i) FreeFaceIndices(mesh.faces[i]);
-        std::free(mesh.faces);
+        ReleaseBlock(mesh.faces);
     }
-    std::free(mesh.uvs);
-    std::free(mesh.vertexNormals);
-    std::free(mesh.lineColors);
-    std::free(mesh.lineFlags);
-    std::free(mesh.lineMaterials);
+    ReleaseBlock(mesh.uvs);
+    ReleaseBlock(mesh.vertexNormals);
+    ReleaseBlock(mesh.lineColors);
+    ReleaseBlock(mesh.lineFlags);
+    ReleaseBlock(mesh.lineMaterials);
 }
 
 namespace {
 
 void FreeTrackList(AnimTrack** head) {
     for (AnimTrack* track = *head; track != nullptr; track = track->next) {
-        std::free(track->keys);
+        ReleaseBlock(track->keys);
     }
     FreeList(head);
 }
@@ -76,5 +76,5 @@ void FreeScene(Scene* scene) {
     }
     FreeList(&scene->animNodes);
     FreeList(&scene->materials);  // texts and map slots live inside the record
-    std::free(scene);
+    ReleaseBlock(scene);
 }

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <concepts>
-#include <cstdlib>
 #include <cstring>
+
+#include "scene/alloc_block.h"
 
 template <class Record>
 concept ListRecord = requires(Record r) {
@@ -36,6 +37,6 @@ template <ListRecord Record>
 void FreeList(Record** head) {
     while (Record* r = *head) {
         *head = r->next;
-        std::free(r);
+        ReleaseBlock(r);
     }
 }

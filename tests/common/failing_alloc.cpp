@@ -1,10 +1,10 @@
 #include "tests/common/failing_alloc.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <limits>
 
 #include "scene/alloc_block.h"
+#include "scene/block_heap.h"
 
 namespace {
 // Atomic, because the reader's workers allocate too.
@@ -33,5 +33,5 @@ void* AllocBlock(std::size_t size) {
     do {
         if (seen >= allowed) return nullptr;
     } while (!calls.compare_exchange_weak(seen, seen + 1));
-    return std::malloc(size == 0 ? 1 : size);
+    return TakeHeapBlock(size);
 }

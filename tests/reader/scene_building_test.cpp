@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "scene/alloc_block.h"
 #include "scene/scene_lists.h"
 #include "tests/reader/test_files.h"
 #include "tests/common/failing_alloc.h"
@@ -131,7 +131,7 @@ TEST(SceneBuilding, NewMeshAndMaterialStartWithTheirValues) {
     EXPECT_EQ(mesh->noNormals, 0);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(mesh->matrix[i], i % 5 == 0 ? 1.0 : 0.0) << i;
 
-    std::unique_ptr<Material, decltype(&std::free)> m(NewMaterial(), &std::free);
+    std::unique_ptr<Material, decltype(&ReleaseBlock)> m(NewMaterial(), &ReleaseBlock);
     EXPECT_STREQ(m->name, "");
     ExpectFields({
         {"ambient.red", m->ambient.red, 30.0 / 255.0},

@@ -4,29 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
-// GCC names AddressSanitizer with a macro, clang only as a feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OBJFMT_CLANG_ASAN 1
-#endif
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(OBJFMT_CLANG_ASAN)
-// The sanitizer stops the program at an impossible request unless told that
-// the allocator answers null, as the C library's does.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-#endif
-
 namespace {
 
+// Each test runs in a process of its own, so the first call here is the
+// heap's first block, whose set-up leaves errno set natively.
 TEST(AllocBlock, EverySizeThatFitsGivesAWritableBlockOfItsOwn) {
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{24}, std::size_t{4096}, std::size_t{1} << 24}) {
         SCOPED_TRACE(size);
+        // An error indicator left set by earlier calls is not this allocation's.
+        errno = EDOM;
         void* block = AllocBlock(size);
         void* other = AllocBlock(size);
         // An empty block is still a block: null would read as a lack of memory.
@@ -40,8 +32,8 @@ TEST(AllocBlock, EverySizeThatFitsGivesAWritableBlockOfItsOwn) {
             EXPECT_EQ(static_cast<unsigned char*>(other)[0], 0x5A);
         }
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(double), 0u);
-        std::free(block);
-        std::free(other);
+        ReleaseBlock(block);
+        ReleaseBlock(other);
     }
 }
 
@@ -53,7 +45,7 @@ TEST(AllocBlock, ImpossibleSizesAnswerNull) {
         SCOPED_TRACE(size);
         void* block = AllocBlock(size);
         EXPECT_EQ(block, nullptr);
-        std::free(block);
+        ReleaseBlock(block);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scene/alloc_block.h"
 #include "scene/growable_array.h"
 #include "tests/common/failing_alloc.h"
 
@@ -17,7 +18,7 @@ struct Huge {
 // An array laid over three places of the test's own, as over a record's.
 class GrowableArrayTest : public testing::Test {
 protected:
-    ~GrowableArrayTest() override { std::free(items); }
+    ~GrowableArrayTest() override { ReleaseBlock(items); }
 
     int32_t* items = nullptr;
     int32_t count = 0;
@@ -35,7 +36,7 @@ TEST(GrowableArray, AllocArrayRefusesCountsOutsideTheArraysRange) {
         SCOPED_TRACE(c.count);
         int32_t* array = AllocArray<int32_t>(c.count);
         EXPECT_EQ(array != nullptr, c.allocated);
-        std::free(array);
+        ReleaseBlock(array);
     }
     // A count in range whose block would not fit the address space.
     EXPECT_EQ(AllocArray<Huge>(kMostArrayEntries), nullptr);
@@ -43,7 +44,7 @@ TEST(GrowableArray, AllocArrayRefusesCountsOutsideTheArraysRange) {
     int32_t* zeroed = AllocZeroedArray<int32_t>(5);
     ASSERT_NE(zeroed, nullptr);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(zeroed[i], 0);
-    std::free(zeroed);
+    ReleaseBlock(zeroed);
 }
 
 TEST_F(GrowableArrayTest, AppendStartsAtEightDoublesAndKeepsEveryEntry) {

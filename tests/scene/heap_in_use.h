@@ -1,5 +1,6 @@
-// The bytes that this process holds on the C heap right now, from the heap
-// itself, so that a test can see that a release gave back every block.
+// The bytes of blocks that the calling thread holds in the block heap right
+// now, from the heap itself, so that a test can see that a release gave
+// back every block.
 #pragma once
 
 #include <cstddef>

@@ -70,8 +70,8 @@ TEST(SceneModel, FindByNameIsExactAndTakesTheFirst) {
     FreeList(&head);
 }
 
-// The heap holds as much after the release as before the scene was built;
-// under AddressSanitizer a double release shows as an error as well.
+// The block heap holds as much after the release as before the scene was
+// built; a block released twice would show as less.
 TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
     const std::size_t before = HeapInUse();
     Scene* scene = NewScene();

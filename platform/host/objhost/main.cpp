@@ -55,6 +55,7 @@ void ReportStages(const standin::StageTimes& stages) {
     const std::pair<const char*, const std::optional<double>*> named[] = {
         {"parse", &stages.parse},
         {"descriptor", &stages.descriptor},
+        {"scene release", &stages.sceneRelease},
         {"read back", &stages.readBack},
         {"scene preparation", &stages.scenePreparation},
         {"drawing", &stages.drawing},

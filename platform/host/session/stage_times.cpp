@@ -31,6 +31,11 @@ StageTimes DeriveStageTimes(const Calls& calls) {
     // renderer's hold starts with the next acquire.
     const auto held = Next(calls, described, TimedCall::Acquire);
     if (held == calls.end()) return stages;
+    const auto readReleased = std::find_if(std::make_reverse_iterator(held), std::make_reverse_iterator(described),
+                                           [](const TimedCall& call) { return call.kind == TimedCall::Release; });
+    if (readReleased != std::make_reverse_iterator(described)) {
+        stages.sceneRelease = held->milliseconds - readReleased->milliseconds;
+    }
     const auto firstBand = Next(calls, held, TimedCall::AbortTest);
     const auto released = std::find_if(std::make_reverse_iterator(firstBand), std::make_reverse_iterator(held),
                                        [](const TimedCall& call) { return call.kind == TimedCall::Release; });

@@ -1,7 +1,8 @@
 // The stages of one open as the host sees them from the calls the plug-in
 // makes into it: parsing ends with progress 256, building the descriptor
-// with progress 512; the renderer's read-back of the descriptor is the
-// second hold of the descriptor services; scene preparation runs from their
+// with progress 512; the parsed scene's release runs from the read's own
+// release of the services to the renderer's next hold of them; the
+// renderer's read-back of the descriptor is that second hold; scene preparation runs from their
 // release to the row loop's first stop test; drawing is each band's time
 // from its stop test to its first row.
 #pragma once
@@ -21,6 +22,7 @@ struct TimedCall {
 struct StageTimes {
     std::optional<double> parse;
     std::optional<double> descriptor;
+    std::optional<double> sceneRelease;
     std::optional<double> readBack;
     std::optional<double> scenePreparation;
     std::optional<double> drawing;

@@ -33,6 +33,7 @@ TEST_P(Stages, FollowTheCallsOfTheOpen) {
     const StageTimes& expected = GetParam().expected;
     ExpectStage(stages.parse, expected.parse, "parse");
     ExpectStage(stages.descriptor, expected.descriptor, "descriptor");
+    ExpectStage(stages.sceneRelease, expected.sceneRelease, "scene release");
     ExpectStage(stages.readBack, expected.readBack, "read back");
     ExpectStage(stages.scenePreparation, expected.scenePreparation, "scene preparation");
     ExpectStage(stages.drawing, expected.drawing, "drawing");
@@ -44,7 +45,7 @@ std::vector<TimedCall> UpToRows() {
     return {{K::Progress, 0, 0.5},  {K::Progress, 2, 0.6},  {K::AbortTest, 0, 0.7}, {K::Progress, 3, 1.0},
             {K::AbortTest, 0, 1.1}, {K::Acquire, 0, 1.2},   {K::Acquire, 0, 1.3},   {K::Progress, 256, 11.0},
             {K::AbortTest, 0, 11.1}, {K::Progress, 512, 15.0}, {K::AbortTest, 0, 15.1}, {K::Release, 0, 15.2},
-            {K::Release, 0, 15.3}};
+            {K::Release, 0, 15.5}};
 }
 
 std::vector<TimedCall> With(std::vector<TimedCall> calls, std::vector<TimedCall> more) {
@@ -56,20 +57,20 @@ const StageCase kStageCases[] = {
     {"OneBand",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Acquire, 0, 16.1}, {K::Release, 0, 19.0}, {K::Release, 0, 20.0},
                        {K::AbortTest, 0, 50.0}, {K::Commit, 0, 80.0}, {K::Commit, 0, 80.1}}),
-     {10.0, 4.0, 4.0, 30.0, 30.0}},
+     {10.0, 4.0, 0.5, 4.0, 30.0, 30.0}},
     {"TwoBands",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Commit, 0, 60.0},
                        {K::Commit, 0, 61.0}, {K::AbortTest, 0, 70.0}, {K::Commit, 0, 75.0}}),
-     {10.0, 4.0, 4.0, 30.0, 15.0}},
+     {10.0, 4.0, 0.5, 4.0, 30.0, 15.0}},
     // A stop before the first row leaves the band without drawing time.
     {"StoppedBeforeItsRows",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}}),
-     {10.0, 4.0, 4.0, 30.0, 0.0}},
+     {10.0, 4.0, 0.5, 4.0, 30.0, 0.0}},
     // A 3D layer without rows: the renderer never runs.
-    {"LayerOnly", UpToRows(), {10.0, 4.0, std::nullopt, std::nullopt, std::nullopt}},
+    {"LayerOnly", UpToRows(), {10.0, 4.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
     {"StoppedWhileParsing",
      {{K::Progress, 0, 0.5}, {K::Progress, 3, 1.0}, {K::Acquire, 0, 1.2}, {K::Release, 0, 2.0}},
-     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Objhost, Stages, ::testing::ValuesIn(kStageCases),

@@ -3,8 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
+#include "scene/alloc_block.h"
 #include "scene/scene_lists.h"
 #include "tests/scene/descriptor/descriptor_fixture.h"
 
@@ -14,10 +14,10 @@ void DropFaces(Mesh& mesh) {
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
         Face& face = mesh.faces[i];
         for (int32_t* indices : {face.vertexIndices, face.normalIndices, face.uvIndices, face.extraIndices}) {
-            std::free(indices);
+            ReleaseBlock(indices);
         }
     }
-    std::free(mesh.faces);
+    ReleaseBlock(mesh.faces);
     mesh.faces = nullptr;
 }
 

@@ -1,0 +1,12 @@
+// The heap that every block of the scene, the reader and the descriptor code
+// comes from: mimalloc, linked into the module, so that its many small
+// blocks neither queue on the process's heap nor mix with the host's.
+//
+// AllocBlock takes its blocks from here; so does the tests' AllocBlock that
+// fails on request, so that ReleaseBlock pairs with either.
+#pragma once
+
+#include <cstddef>
+
+// A block of `size` bytes (at least one), or null when memory runs out.
+void* TakeHeapBlock(std::size_t size);
