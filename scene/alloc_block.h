@@ -3,15 +3,14 @@
 //
 // AllocBlock lives in a library of its own (scene_alloc) so that a test
 // executable can link its own AllocBlock in its place and fail chosen
-// allocations; ReleaseBlock releases the blocks of either.
+// allocations; ReleaseBlock, beside the heap, releases the blocks of either.
 #pragma once
 
 #include <cstddef>
+
+#include "scene/block_heap.h"
 
 // A block of `size` bytes, or null when memory runs out: when the heap
 // answers none, or sets the C library's error indicator (errno) to ENOMEM
 // even with a block.
 void* AllocBlock(std::size_t size);
-
-// Releases a block from AllocBlock; accepts null.
-void ReleaseBlock(void* block);

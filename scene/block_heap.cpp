@@ -2,8 +2,6 @@
 
 #include <mimalloc.h>
 
-#include "scene/alloc_block.h"
-
 #ifdef _WIN32
 namespace {
 // mimalloc keeps the records of threads that ended for threads yet to

@@ -10,3 +10,6 @@
 
 // A block of `size` bytes (at least one), or null when memory runs out.
 void* TakeHeapBlock(std::size_t size);
+
+// Releases a block from AllocBlock; accepts null.
+void ReleaseBlock(void* block);
