@@ -83,6 +83,7 @@ BenchMesh MakeBenchMesh(int64_t triangles) {
     const int64_t vertices = int64_t{mesh.rings} * mesh.ringCorners;
     mesh.positions.reserve(3 * vertices);
     mesh.normals.reserve(3 * vertices);
+    mesh.uvs.reserve(2 * vertices);
     for (int32_t ring = 0; ring < mesh.rings; ++ring) {
         Point centre, along;
         KnotAt(2.0 * kPi * ring / mesh.rings, centre, along);
@@ -97,6 +98,8 @@ BenchMesh MakeBenchMesh(int64_t triangles) {
             const Point at = centre + kTubeRadius * out;
             mesh.positions.insert(mesh.positions.end(), {float(at.x), float(at.y), float(at.z)});
             mesh.normals.insert(mesh.normals.end(), {float(out.x), float(out.y), float(out.z)});
+            mesh.uvs.insert(mesh.uvs.end(), {float(kBenchMapRepeats * double(ring) / mesh.rings),
+                                             float(double(corner) / mesh.ringCorners)});
         }
     }
     mesh.indices.reserve(6 * vertices);
@@ -161,14 +164,58 @@ BenchCamera FramingCamera(const BenchMesh& mesh) {
     };
 }
 
-Scene* MakeBenchScene(const BenchMesh& mesh) {
+std::vector<uint8_t> BenchMapTexels() {
+    constexpr int kChecks = 8;
+    constexpr uint8_t kColours[4][3] = {{230, 90, 40}, {250, 220, 120}, {60, 140, 200}, {240, 240, 230}};
+    std::vector<uint8_t> texels;
+    texels.reserve(std::size_t{kBenchMapSide} * kBenchMapSide * 4);
+    for (int y = 0; y < kBenchMapSide; ++y)
+        for (int x = 0; x < kBenchMapSide; ++x) {
+            const int cx = x * kChecks / kBenchMapSide, cy = y * kChecks / kBenchMapSide;
+            const uint8_t* c = kColours[(cx + 2 * cy) % 4];
+            const bool stripe = (x + y) % 16 < 2;
+            for (int k = 0; k < 3; ++k) texels.push_back(stripe ? uint8_t(c[k] / 3) : c[k]);
+            texels.push_back(255);
+        }
+    return texels;
+}
+
+std::vector<uint8_t> BenchMapFile() {
+    const std::vector<uint8_t> texels = BenchMapTexels();
+    const uint32_t rowBytes = kBenchMapSide * 3, size = 54 + rowBytes * kBenchMapSide;
+    std::vector<uint8_t> file(size, 0);
+    const auto put = [&file](std::size_t at, uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) file[at + k] = uint8_t(value >> (8 * k));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kBenchMapSide, 4);
+    put(22, kBenchMapSide, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    // Rows from the bottom, blue, green, red.
+    for (int y = 0; y < kBenchMapSide; ++y)
+        for (int x = 0; x < kBenchMapSide; ++x) {
+            const uint8_t* t = &texels[(std::size_t(kBenchMapSide - 1 - y) * kBenchMapSide + x) * 4];
+            uint8_t* out = &file[54 + std::size_t(y) * rowBytes + std::size_t(x) * 3];
+            out[0] = t[2];
+            out[1] = t[1];
+            out[2] = t[0];
+        }
+    return file;
+}
+
+Scene* MakeBenchScene(const BenchMesh& mesh, BenchLook look) {
     auto* scene = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
     if (scene == nullptr) return nullptr;
     InitScene(scene);
     Material* material = FindOrAddMaterial(*scene, "bench");
     const int32_t vertices = static_cast<int32_t>(mesh.VertexCount());
     const int32_t triangles = static_cast<int32_t>(mesh.TriangleCount());
-    Mesh* knot = material != nullptr ? NewMesh("knot", vertices, triangles, 0, vertices, 0, 0) : nullptr;
+    Mesh* knot = material != nullptr ? NewMesh("knot", vertices, triangles, vertices, vertices, 0, 0) : nullptr;
     if (knot == nullptr) {
         FreeScene(scene);
         return nullptr;
@@ -179,18 +226,23 @@ Scene* MakeBenchScene(const BenchMesh& mesh) {
     material->specular = kBenchMaterial.specular;
     // Materials keep ln(exponent) / 10, as MTL files give it.
     material->shininess2 = std::log(kBenchMaterial.exponent) / 10.0;
+    if (look == BenchLook::mappedTranslucent) {
+        material->transparency = 1 - kBenchOpacity;
+        std::copy(kBenchMapName, kBenchMapName + sizeof kBenchMapName, material->maps[kMapDiffuse].fileName);
+    }
     knot->hasMaterial = 1;
     for (int32_t i = 0; i < vertices; ++i) {
         knot->vertices[i] = Widened(mesh.positions, i);
         knot->normals[i] = Widened(mesh.normals, i);
+        knot->uvs[i] = {mesh.uvs[2 * i], mesh.uvs[2 * i + 1]};
     }
     for (int32_t i = 0; i < triangles; ++i) {
         const uint32_t* corners = &mesh.indices[3 * static_cast<std::size_t>(i)];
         // Faces hold no arrays until they are filled, so a scene released
         // half-way frees exactly what was allocated.
         Face& face = knot->faces[i];
-        face = {3, CornerIndices(corners), 87, 1, 0, CornerIndices(corners), nullptr, nullptr, 0};
-        if (face.vertexIndices == nullptr || face.normalIndices == nullptr) {
+        face = {3, CornerIndices(corners), 87, 1, 0, CornerIndices(corners), nullptr, CornerIndices(corners), 0};
+        if (face.vertexIndices == nullptr || face.normalIndices == nullptr || face.uvIndices == nullptr) {
             FreeScene(scene);
             return nullptr;
         }

@@ -19,6 +19,9 @@ struct BenchMesh {
     // length and point out of the tube.
     std::vector<float> positions;
     std::vector<float> normals;
+    // Two floats per vertex: u along the knot (kBenchMapRepeats times over
+    // its length), v around the tube.
+    std::vector<float> uvs;
     // Three vertex indices per triangle, counter-clockwise seen from outside.
     std::vector<uint32_t> indices;
 
@@ -50,6 +53,21 @@ inline constexpr BenchMaterial kBenchMaterial = {
     32.0,
 };
 
+// How the benchmark's material looks: its colours alone, or also a
+// diffuse map (mipmapped, seen at many sizes) on a translucent surface.
+enum class BenchLook { plain, mappedTranslucent };
+
+inline constexpr double kBenchOpacity = 0.6;
+inline constexpr int kBenchMapSide = 512;
+inline constexpr int kBenchMapRepeats = 12;
+inline constexpr char kBenchMapName[] = "knot.bmp";
+
+// The diffuse map's texels: RGBA, rows from the top, a grid of coloured
+// checks with a fine stripe in each.
+std::vector<uint8_t> BenchMapTexels();
+// The same map as a 24-bit BMP file.
+std::vector<uint8_t> BenchMapFile();
+
 // A tube of exactly `triangles` triangles when that count is twice a product
 // of rings and ring corners in a shape close to the tube's own proportions
 // (as 100k, 1M and 4M are), otherwise of the nearest count of that form.
@@ -70,8 +88,9 @@ BenchCameraAxes CameraAxes(const BenchCamera& camera);
 // whose view holds the whole mesh with a small margin; near and far enclose it.
 BenchCamera FramingCamera(const BenchMesh& mesh);
 
-// The mesh as a scene: one mesh of triangles whose corners index positions
-// and normals alike (the floats widened to doubles), and one material with
-// the benchmark's colours that every face uses. Null when memory runs out;
-// the caller releases it with FreeScene.
-Scene* MakeBenchScene(const BenchMesh& mesh);
+// The mesh as a scene: one mesh of triangles whose corners index positions,
+// normals and texture coordinates alike (the floats widened to doubles),
+// and one material with the benchmark's colours that every face uses, with
+// `look`'s opacity and map (kBenchMapName beside the document). Null when
+// memory runs out; the caller releases it with FreeScene.
+Scene* MakeBenchScene(const BenchMesh& mesh, BenchLook look);

@@ -40,24 +40,31 @@ constexpr char kKeepFreedMemory[] =
     "GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.top_pad=268435456:"
     "glibc.malloc.mmap_threshold=33554432";
 
-constexpr char kVertexShader[] = R"(#version 120
+// Both shaders follow a line that says whether the material is mapped.
+constexpr char kVertexShader[] = R"(
 attribute vec3 position;
 attribute vec3 normal;
+attribute vec2 uv;
 uniform mat4 modelView;
 uniform mat4 projection;
 varying vec3 viewPosition;
 varying vec3 viewNormal;
+varying vec2 mapAt;
 void main() {
     vec4 p = modelView * vec4(position, 1.0);
     viewPosition = p.xyz;
     viewNormal = mat3(modelView) * normal;
+    mapAt = uv;
     gl_Position = projection * p;
 }
 )";
 
-constexpr char kFragmentShader[] = R"(#version 120
+constexpr char kFragmentShader[] = R"(
 varying vec3 viewPosition;
 varying vec3 viewNormal;
+varying vec2 mapAt;
+uniform sampler2D map;
+uniform float opacity;
 uniform vec3 ambient;
 uniform vec3 diffuse;
 uniform vec3 specular;
@@ -66,17 +73,22 @@ uniform vec3 keyDirection;
 uniform vec3 keyColour;
 uniform vec3 fillDirection;
 uniform vec3 fillColour;
-vec3 lit(vec3 n, vec3 toEye, vec3 toLight, vec3 colour) {
+vec3 lit(vec3 n, vec3 toEye, vec3 toLight, vec3 colour, vec3 base) {
     float facing = max(dot(n, toLight), 0.0);
     float highlight = facing > 0.0 ? pow(max(dot(n, normalize(toLight + toEye)), 0.0), exponent) : 0.0;
-    return colour * (diffuse * facing + specular * highlight);
+    return colour * (base * facing + specular * highlight);
 }
 void main() {
     vec3 n = normalize(viewNormal);
     vec3 toEye = normalize(-viewPosition);
     if (dot(n, toEye) < 0.0) n = -n;
-    vec3 colour = ambient + lit(n, toEye, keyDirection, keyColour) + lit(n, toEye, fillDirection, fillColour);
-    gl_FragColor = vec4(min(colour, vec3(1.0)), 1.0);
+#if MAPPED
+    vec3 base = diffuse * texture2D(map, mapAt).rgb;
+#else
+    vec3 base = diffuse;
+#endif
+    vec3 colour = ambient + lit(n, toEye, keyDirection, keyColour, base) + lit(n, toEye, fillDirection, fillColour, base);
+    gl_FragColor = vec4(min(colour, vec3(1.0)), opacity);
 }
 )";
 
@@ -125,9 +137,10 @@ bool Built(GLuint object, GLenum status, void (*query)(GLuint, GLenum, GLint*),
     return false;
 }
 
-GLuint CompiledShader(GLenum kind, const char* source, std::string& error) {
+GLuint CompiledShader(GLenum kind, const char* source, bool mapped, std::string& error) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* sources[2] = {mapped ? "#version 120\n#define MAPPED 1\n" : "#version 120\n#define MAPPED 0\n", source};
+    glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader does not compile: ", error)) {
         return shader;
@@ -136,9 +149,9 @@ GLuint CompiledShader(GLenum kind, const char* source, std::string& error) {
     return 0;
 }
 
-GLuint LinkedProgram(std::string& error) {
-    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fragment = vertex != 0 ? CompiledShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+GLuint LinkedProgram(bool mapped, std::string& error) {
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, kVertexShader, mapped, error);
+    const GLuint fragment = vertex != 0 ? CompiledShader(GL_FRAGMENT_SHADER, kFragmentShader, mapped, error) : 0;
     if (fragment == 0) {
         glDeleteShader(vertex);
         return 0;
@@ -148,6 +161,7 @@ GLuint LinkedProgram(std::string& error) {
     glAttachShader(program, fragment);
     glBindAttribLocation(program, 0, "position");
     glBindAttribLocation(program, 1, "normal");
+    glBindAttribLocation(program, 2, "uv");
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -167,7 +181,7 @@ GLuint UploadedBuffer(GLenum target, const std::vector<Value>& values) {
     return buffer;
 }
 
-void SetUniforms(GLuint program, const BenchCamera& camera, double aspect) {
+void SetUniforms(GLuint program, const BenchCamera& camera, double aspect, BenchLook look) {
     const Matrix view = ViewMatrix(camera), projection = ProjectionMatrix(camera, aspect);
     glUniformMatrix4fv(glGetUniformLocation(program, "modelView"), 1, GL_FALSE, view.data());
     glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection.data());
@@ -182,6 +196,30 @@ void SetUniforms(GLuint program, const BenchCamera& camera, double aspect) {
     vector("keyColour", kKeyColour);
     vector("fillDirection", UnitFloats(kFillDirection));
     vector("fillColour", kFillColour);
+    glUniform1i(glGetUniformLocation(program, "map"), 0);
+    glUniform1f(glGetUniformLocation(program, "opacity"), look == BenchLook::mappedTranslucent ? float(kBenchOpacity) : 1.0f);
+}
+
+// The benchmark's map as a mipmapped, trilinearly filtered, repeating
+// texture on unit 0.
+GLuint UploadedMap() {
+    const std::vector<uint8_t> texels = BenchMapTexels();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // GL's rows run from the bottom, as v does.
+    std::vector<uint8_t> flipped(texels.size());
+    const std::size_t row = std::size_t{kBenchMapSide} * 4;
+    for (int y = 0; y < kBenchMapSide; ++y)
+        std::copy_n(&texels[std::size_t(kBenchMapSide - 1 - y) * row], row, &flipped[std::size_t(y) * row]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, kBenchMapSide, kBenchMapSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
 }
 
 // A positive whole number that fills the whole argument, or 0.
@@ -213,7 +251,13 @@ struct LlvmpipeRenderer::State {
     int height = 0;
     GLsizei indexCount = 0;
     GLuint program = 0;
-    std::array<GLuint, 3> buffers{};  // positions, normals, indices
+    std::array<GLuint, 4> buffers{};  // positions, normals, texture coordinates, indices
+    GLuint map = 0;
+    // With more than one sample, the frame is drawn into a multisampled
+    // frame buffer of a band's size and resolved into the context's buffer.
+    int samples = 1;
+    GLuint multisampled = 0;
+    std::array<GLuint, 2> renderbuffers{};  // colour, depth
     // The buffer that the context draws into, one band's rows at a time,
     // bottom row first as OSMesa keeps it; the height it was made current with.
     std::vector<uint8_t> band;
@@ -223,26 +267,45 @@ struct LlvmpipeRenderer::State {
         if (rows == bandRows) return true;
         band.assign(std::size_t(width) * rows * 4, 0);
         bandRows = rows;
-        return OSMesaMakeCurrent(context, band.data(), GL_UNSIGNED_BYTE, width, rows) == GL_TRUE;
+        if (OSMesaMakeCurrent(context, band.data(), GL_UNSIGNED_BYTE, width, rows) != GL_TRUE) return false;
+        if (samples == 1) return true;
+        if (multisampled == 0) {
+            glGenFramebuffers(1, &multisampled);
+            glGenRenderbuffers(2, renderbuffers.data());
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, rows);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, rows);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 };
 
 LlvmpipeRenderer::LlvmpipeRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 LlvmpipeRenderer::~LlvmpipeRenderer() {
-    glDeleteBuffers(3, state_->buffers.data());
+    glDeleteBuffers(4, state_->buffers.data());
+    glDeleteTextures(1, &state_->map);
+    if (state_->multisampled != 0) {
+        glDeleteFramebuffers(1, &state_->multisampled);
+        glDeleteRenderbuffers(2, state_->renderbuffers.data());
+    }
     glDeleteProgram(state_->program);
     OSMesaDestroyContext(state_->context);
 }
 
 std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, const BenchCamera& camera, int width,
-                                                         int height, std::string& error) {
+                                                         int height, int samples, BenchLook look, std::string& error) {
     const int attributes[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 0,
                               OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, OSMESA_CONTEXT_MAJOR_VERSION, 2,
                               OSMESA_CONTEXT_MINOR_VERSION, 1, 0};
     auto state = std::make_unique<State>();
     state->width = width;
     state->height = height;
+    state->samples = samples;
     state->context = OSMesaCreateContextAttribs(attributes, nullptr);
     if (state->context == nullptr) {
         error = "OSMesa made no context for OpenGL 2.1 with a depth buffer";
@@ -252,24 +315,37 @@ std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, 
     std::unique_ptr<LlvmpipeRenderer> renderer(new LlvmpipeRenderer(std::move(state)));
     State& s = *renderer->state_;
     if (!s.UseBandRows(height)) {
-        error = "OSMesa did not make the context current";
+        error = samples == 1 ? "OSMesa did not make the context current"
+                             : "OSMesa made no complete multisampled frame buffer of " + std::to_string(samples) + " samples";
         return nullptr;
     }
-    s.program = LinkedProgram(error);
+    const bool mapped = look == BenchLook::mappedTranslucent;
+    s.program = LinkedProgram(mapped, error);
     if (s.program == 0) return nullptr;
     glUseProgram(s.program);
-    SetUniforms(s.program, camera, double(width) / height);
+    SetUniforms(s.program, camera, double(width) / height, look);
     s.buffers[0] = UploadedBuffer(GL_ARRAY_BUFFER, mesh.positions);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     s.buffers[1] = UploadedBuffer(GL_ARRAY_BUFFER, mesh.normals);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    s.buffers[2] = UploadedBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    s.buffers[2] = UploadedBuffer(GL_ARRAY_BUFFER, mesh.uvs);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(2);
+    s.buffers[3] = UploadedBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     s.indexCount = static_cast<GLsizei>(mesh.indices.size());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
+    if (mapped) {
+        s.map = UploadedMap();
+        // Translucent: blended over what is drawn before, in the mesh's
+        // order, without writing depth.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
     glFinish();
@@ -291,8 +367,16 @@ double LlvmpipeRenderer::DrawFrame(int bands, std::vector<uint8_t>* image) {
         // GL counts rows from the bottom: the band's lowest row of the image
         // lands on the buffer's row 0.
         glViewport(0, top + rows - s.height, s.width, s.height);
+        if (s.multisampled != 0) glBindFramebuffer(GL_FRAMEBUFFER, s.multisampled);
+        glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (s.map != 0) glDepthMask(GL_FALSE);
         glDrawElements(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr);
+        if (s.multisampled != 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.multisampled);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, s.width, rows, 0, 0, s.width, rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         glFinish();
         spent += std::chrono::steady_clock::now() - start;
         if (image == nullptr) continue;
@@ -314,20 +398,24 @@ double LlvmpipeRenderer::MedianFrameMilliseconds(int bands, int frames) {
 }
 
 int LlvmpipeChildMain(int argc, char** argv) {
-    const long triangles = argc == 4 ? WholeArgument(argv[0]) : 0;
-    const long width = argc == 4 ? WholeArgument(argv[1]) : 0;
-    const long height = argc == 4 ? WholeArgument(argv[2]) : 0;
-    const long bands = argc == 4 ? WholeArgument(argv[3]) : 0;
+    const long triangles = argc == 6 ? WholeArgument(argv[0]) : 0;
+    const long width = argc == 6 ? WholeArgument(argv[1]) : 0;
+    const long height = argc == 6 ? WholeArgument(argv[2]) : 0;
+    const long bands = argc == 6 ? WholeArgument(argv[3]) : 0;
+    const long samples = argc == 6 ? WholeArgument(argv[4]) : 0;
+    const long look = argc == 6 ? WholeArgument(argv[5]) : 0;
     if (triangles == 0 || width == 0 || height == 0 || bands == 0 || width > 16384 || height > 16384 ||
-        bands > height) {
-        std::fprintf(stderr, "usage: %s TRIANGLES WIDTH HEIGHT BANDS (positive; at most one band per row)\n",
+        bands > height || samples == 0 || samples > 16 || look == 0 || look > 2) {
+        std::fprintf(stderr,
+                     "usage: %s TRIANGLES WIDTH HEIGHT BANDS SAMPLES LOOK (positive; at most one band per row, "
+                     "at most 16 samples, look 1 plain or 2 mapped and translucent)\n",
                      kLlvmpipeChildFlag);
         return 1;
     }
     const BenchMesh mesh = MakeBenchMesh(triangles);
     std::string error;
-    const auto renderer =
-        LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), int(width), int(height), error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), int(width), int(height), int(samples),
+                                                 look == 2 ? BenchLook::mappedTranslucent : BenchLook::plain, error);
     if (renderer == nullptr) {
         std::fprintf(stderr, "llvmpipe: %s\n", error.c_str());
         return 1;
@@ -349,9 +437,10 @@ int LlvmpipeChildMain(int argc, char** argv) {
     return 0;
 }
 
-double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int threads) {
+double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int threads) {
     std::vector<std::string> arguments = {"/proc/self/exe", kLlvmpipeChildFlag, std::to_string(triangles),
-                                          std::to_string(width), std::to_string(height), std::to_string(bands)};
+                                          std::to_string(width), std::to_string(height), std::to_string(bands),
+                                          std::to_string(samples), look == BenchLook::mappedTranslucent ? "2" : "1"};
     std::vector<std::string> environment = {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "LP_NUM_THREADS=", 15) != 0 && std::strncmp(*entry, "GLIBC_TUNABLES=", 15) != 0) {

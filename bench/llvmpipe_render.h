@@ -1,6 +1,10 @@
 // The render benchmark's reference: Mesa's llvmpipe, reached through an
 // off-screen OSMesa context, drawing a benchmark mesh with depth test, no
-// culling and per-pixel Blinn-Phong (a key light, a fill light, ambient).
+// culling and per-pixel Blinn-Phong (a key light, a fill light, ambient);
+// for the mapped look also a mipmapped, trilinearly filtered diffuse map and
+// blending at the material's opacity. OSMesa offers no multisampled visual:
+// several samples a pixel are had from a multisampled frame buffer object
+// of a band's size, resolved into the context's buffer after each band.
 //
 // llvmpipe reads LP_NUM_THREADS once, when the first context is made, so a
 // thread count is one process: the benchmark runs itself as a child per
@@ -28,11 +32,12 @@ PictureSpread SpreadOf(const std::vector<uint8_t>& rgba, int width, int height);
 
 class LlvmpipeRenderer {
 public:
-    // Makes the context and uploads the mesh once, into buffers on the GL
-    // side. Null with the reason in `error` when OSMesa has no context of
-    // the kind asked for or the shaders do not build.
+    // Makes the context and uploads the mesh (and the map) once, into
+    // buffers on the GL side; `samples` per pixel. Null with the reason in
+    // `error` when OSMesa has no context or frame buffer of the kind asked
+    // for or the shaders do not build.
     static std::unique_ptr<LlvmpipeRenderer> Open(const BenchMesh& mesh, const BenchCamera& camera, int width,
-                                                  int height, std::string& error);
+                                                  int height, int samples, BenchLook look, std::string& error);
     ~LlvmpipeRenderer();
     LlvmpipeRenderer(const LlvmpipeRenderer&) = delete;
     LlvmpipeRenderer& operator=(const LlvmpipeRenderer&) = delete;
@@ -60,7 +65,7 @@ private:
 inline constexpr char kLlvmpipeChildFlag[] = "--llvmpipe";
 
 // Runs one configuration in this process: arguments TRIANGLES WIDTH HEIGHT
-// BANDS (after the flag). Draws a first frame and checks that its picture
+// BANDS SAMPLES LOOK (after the flag; LOOK 1 plain, 2 mapped and translucent). Draws a first frame and checks that its picture
 // is there and roughly centred, then prints the median time of 5 to 25
 // more frames (about a second's worth) in milliseconds on stdout. Answers the process's exit status: 0, or 1 with
 // the reason on stderr.
@@ -70,4 +75,4 @@ int LlvmpipeChildMain(int argc, char** argv);
 // with LP_NUM_THREADS set to `threads` and glibc told to keep freed memory
 // (llvmpipe's best case), and answers the median milliseconds the child
 // printed, or a negative value when it failed (its reason went to stderr).
-double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int threads);
+double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int threads);

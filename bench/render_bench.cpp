@@ -1,8 +1,9 @@
 // The render benchmark: generated meshes drawn through the runtime as the
-// plug-in drives it, and by Mesa's llvmpipe on the same work, with one
-// thread and with one per core, at once and in 16 bands. Prints a table of
-// median frame times and triangles per second, and last the highest ratio
-// of the runtime's time to llvmpipe's.
+// plug-in drives it, and by Mesa's llvmpipe on the same work with as many
+// samples a pixel as the runtime takes, with one thread and with one per
+// core, at once and in 16 bands, plain and (in some cases) mapped and
+// translucent. Prints a table of median frame times and triangles per
+// second, and last the highest ratio of the runtime's time to llvmpipe's.
 //
 // Each llvmpipe configuration runs in a child process of this executable
 // (LP_NUM_THREADS is read once per process).
@@ -13,10 +14,12 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "bench/bench_meshes.h"
 #include "bench/llvmpipe_render.h"
 #include "bench/runtime_drive.h"
+#include "platform/runtime/core/frame_bins.h"
 #include "platform/runtime/instance/software_instance.h"
 #include "scene/scene.h"
 
@@ -27,12 +30,15 @@ struct RenderCase {
     int width;
     int height;
     int bands;
+    BenchLook look;
 };
 
+constexpr BenchLook kPlain = BenchLook::plain, kMapped = BenchLook::mappedTranslucent;
 constexpr RenderCase kCases[] = {
-    {100'000, 1024, 1024, 1},    {100'000, 1024, 1024, 16},  {1'000'000, 1024, 1024, 1},
-    {1'000'000, 1024, 1024, 16}, {4'000'000, 1024, 1024, 1}, {4'000'000, 1024, 1024, 16},
-    {1'000'000, 4096, 4096, 1},  {1'000'000, 4096, 4096, 16},
+    {100'000, 1024, 1024, 1, kPlain},    {100'000, 1024, 1024, 16, kPlain},  {1'000'000, 1024, 1024, 1, kPlain},
+    {1'000'000, 1024, 1024, 16, kPlain}, {4'000'000, 1024, 1024, 1, kPlain}, {4'000'000, 1024, 1024, 16, kPlain},
+    {1'000'000, 4096, 4096, 1, kPlain},  {1'000'000, 4096, 4096, 16, kPlain}, {100'000, 1024, 1024, 1, kMapped},
+    {1'000'000, 1024, 1024, 1, kMapped}, {1'000'000, 1024, 1024, 16, kMapped},
 };
 
 struct Work {
@@ -61,17 +67,19 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], kLlvmpipeChildFlag) == 0) return LlvmpipeChildMain(argc - 2, argv + 2);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    std::map<int64_t, std::unique_ptr<Work, SceneFree>> works;
-    std::printf("%10s %11s %5s %7s %11s %12s %7s %11s %11s\n", "triangles", "image", "bands", "threads", "runtime ms",
-                "llvmpipe ms", "ratio", "rt Mtri/s", "lp Mtri/s");
+    std::map<std::pair<int64_t, BenchLook>, std::unique_ptr<Work, SceneFree>> works;
+    std::printf("the runtime and llvmpipe at %d samples a pixel\n", rt3d::kSamples);
+    std::printf("%10s %11s %5s %7s %7s %11s %12s %7s %11s %11s\n", "triangles", "image", "bands", "look", "threads",
+                "runtime ms", "llvmpipe ms", "ratio", "rt Mtri/s", "lp Mtri/s");
     double worst = 0;
     int failures = 0;
     for (const RenderCase& c : kCases) {
-        auto& work = works[c.triangles];
+        auto& work = works[{c.triangles, c.look}];
+        const char* look = c.look == kMapped ? "mapped" : "plain";
         if (work == nullptr) {
             work.reset(new Work{MakeBenchMesh(c.triangles), {}, nullptr});
             work->camera = FramingCamera(work->mesh);
-            work->scene = MakeBenchScene(work->mesh);
+            work->scene = MakeBenchScene(work->mesh, c.look);
             if (work->scene == nullptr) {
                 std::fprintf(stderr, "render: no memory for the %lld-triangle scene\n", static_cast<long long>(c.triangles));
                 return 1;
@@ -91,17 +99,18 @@ int main(int argc, char** argv) {
                              static_cast<double>(instance.DataBytes()) / static_cast<double>(triangles));
             }
             runtime.reset();
-            const double theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, threads);
+            const double theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, rt3d::kSamples, c.look, threads);
             if (ours < 0 || !drawn || theirs < 0) {
-                std::printf("%10lld %11s %5d %7d %11s\n", static_cast<long long>(triangles), image, c.bands, threads,
-                            ours < 0 || !drawn ? "failed" : "llvmpipe failed");
+                std::printf("%10lld %11s %5d %7s %7d %11s\n", static_cast<long long>(triangles), image, c.bands, look,
+                            threads, ours < 0 || !drawn ? "failed" : "llvmpipe failed");
                 ++failures;
                 continue;
             }
             const double ratio = ours / theirs;
             worst = std::max(worst, ratio);
-            std::printf("%10lld %11s %5d %7d %11.1f %12.1f %7.2f %11.2f %11.2f\n", static_cast<long long>(triangles),
-                        image, c.bands, threads, ours, theirs, ratio, triangles / ours / 1e3, triangles / theirs / 1e3);
+            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %7.2f %11.2f %11.2f\n", static_cast<long long>(triangles),
+                        image, c.bands, look, threads, ours, theirs, ratio, triangles / ours / 1e3,
+                        triangles / theirs / 1e3);
             std::fflush(stdout);
         }
     }

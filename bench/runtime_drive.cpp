@@ -28,6 +28,12 @@ CameraRecord RecordOf(const BenchCamera& c, CameraRecord r) {
     return r;
 }
 
+// Answers the benchmark's map whatever it is asked for: it is the only
+// file a benchmark scene names.
+V4CRuntimeStream* HOSTCALL ServeMap(const char16_t*, void* context) {
+    return new runtime_driver::BlockStream(*static_cast<const std::vector<uint8_t>*>(context));
+}
+
 }  // namespace
 
 std::unique_ptr<DrivenRuntime> DrivenRuntime::Open(const Scene* scene, const BenchCamera& camera, int width,
@@ -40,6 +46,8 @@ std::unique_ptr<DrivenRuntime> DrivenRuntime::Open(const Scene* scene, const Ben
     const Clock::time_point start = Clock::now();
     if (!runtime_driver::LoadScene(*d->instance_, scene, u"C:\\bench\\knot.obj.p3d", width, height)) return nullptr;
     d->readMilliseconds_ = MillisecondsSince(start);
+    d->map_ = BenchMapFile();
+    d->instance_->SetFileOpener(ServeMap, &d->map_);
     CameraRecord fetched{};
     d->instance_->GetProperty(kPropertyCamera, &fetched, 0);
     d->camera_ = RecordOf(camera, fetched);

@@ -14,7 +14,8 @@
 class DrivenRuntime {
 public:
     // Null when the library or an instance cannot be had, or the scene is
-    // not read. `threads` as RT3D_THREADS takes it.
+    // not read. `threads` as RT3D_THREADS takes it. The runtime's file
+    // opener answers the benchmark's map.
     static std::unique_ptr<DrivenRuntime> Open(const Scene* scene, const BenchCamera& camera, int width, int height,
                                                int threads);
     DrivenRuntime(const DrivenRuntime&) = delete;
@@ -42,4 +43,5 @@ private:
     int width_ = 0, height_ = 0;
     double readMilliseconds_ = 0;
     std::vector<uint8_t> image_;
+    std::vector<uint8_t> map_;
 };

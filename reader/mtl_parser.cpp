@@ -14,9 +14,11 @@
 
 namespace {
 
-// The materials that a "d" line of this library gave a dissolve. Exporters
-// write "Tr" beside "d" with either meaning, so where both stand the "d"
-// decides, in whichever order they come.
+// The materials that a "d" line of this library gave a dissolve. "Tr" is
+// read as a dissolve too, as the exporters that write it alone mean it
+// ("Tr 1" on an opaque material); those that write it beside "d" mean its
+// complement, so where both stand the "d" decides, in whichever order they
+// come.
 class DissolvedMaterials {
 public:
     bool Contains(const Material* m) const {
@@ -86,7 +88,7 @@ bool ReadValue(MTLParse& p, const Text& key, Text& line) {
         }
     } else if (IsKeyword(key, "Tr")) {
         double v;
-        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = v;
+        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = 1.0 - v;
     } else if (IsKeyword(key, "illum")) {
         int32_t model;
         if (NextWord(word, line) && ScanInt(word, model) && model == 1) {

@@ -117,7 +117,7 @@ TEST(BenchMesh, CameraFramesTheWholeMesh) {
 
 TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
     const BenchMesh mesh = MakeBenchMesh(5'000);
-    Scene* scene = MakeBenchScene(mesh);
+    Scene* scene = MakeBenchScene(mesh, BenchLook::plain);
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->meshes, nullptr);
     EXPECT_EQ(scene->meshes->next, nullptr);
@@ -125,7 +125,7 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
     ASSERT_EQ(knot.vertexCount, mesh.VertexCount());
     ASSERT_EQ(knot.normalCount, mesh.VertexCount());
     ASSERT_EQ(knot.faceCount, mesh.TriangleCount());
-    EXPECT_EQ(knot.uvCount, 0);
+    ASSERT_EQ(knot.uvCount, mesh.VertexCount());
     EXPECT_EQ(knot.noNormals, 0);
     for (int32_t i = 0; i < knot.vertexCount; ++i) {
         ASSERT_EQ(knot.vertices[i].x, mesh.positions[3 * i]);
@@ -134,6 +134,8 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
         ASSERT_EQ(knot.normals[i].x, mesh.normals[3 * i]);
         ASSERT_EQ(knot.normals[i].y, mesh.normals[3 * i + 1]);
         ASSERT_EQ(knot.normals[i].z, mesh.normals[3 * i + 2]);
+        ASSERT_EQ(knot.uvs[i].u, mesh.uvs[2 * i]);
+        ASSERT_EQ(knot.uvs[i].v, mesh.uvs[2 * i + 1]);
     }
     for (int32_t f = 0; f < knot.faceCount; ++f) {
         const Face& face = knot.faces[f];
@@ -142,6 +144,7 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
         for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(face.vertexIndices[k], int32_t(mesh.indices[3 * f + k])) << f;
             ASSERT_EQ(face.normalIndices[k], int32_t(mesh.indices[3 * f + k])) << f;
+            ASSERT_EQ(face.uvIndices[k], int32_t(mesh.indices[3 * f + k])) << f;
         }
     }
     ASSERT_NE(scene->materials, nullptr);
@@ -151,8 +154,32 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
     EXPECT_EQ(material.diffuse.green, kBenchMaterial.diffuse.green);
     EXPECT_EQ(material.specular.blue, kBenchMaterial.specular.blue);
     EXPECT_NEAR(std::exp(10.0 * material.shininess2), kBenchMaterial.exponent, 1e-9);
+    EXPECT_EQ(material.transparency, 0.0);
+    EXPECT_EQ(material.maps[kMapDiffuse].fileName[0], '\0');
     EXPECT_EQ(scene->lights, nullptr);  // the runtime lights it with its own
     FreeScene(scene);
+}
+
+TEST(BenchScene, TheMappedLookIsTranslucentAndNamesItsMap) {
+    Scene* scene = MakeBenchScene(MakeBenchMesh(5'000), BenchLook::mappedTranslucent);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NEAR(1 - scene->materials->transparency, kBenchOpacity, 1e-12);
+    EXPECT_STREQ(scene->materials->maps[kMapDiffuse].fileName, kBenchMapName);
+    FreeScene(scene);
+}
+
+TEST(BenchMap, TheFileHoldsTheTexelsBottomRowFirst) {
+    const std::vector<uint8_t> texels = BenchMapTexels(), file = BenchMapFile();
+    ASSERT_EQ(texels.size(), std::size_t{kBenchMapSide} * kBenchMapSide * 4);
+    ASSERT_EQ(file.size(), 54 + std::size_t{kBenchMapSide} * kBenchMapSide * 3);
+    for (const int y : {0, kBenchMapSide / 3, kBenchMapSide - 1})
+        for (const int x : {0, kBenchMapSide / 2 + 1, kBenchMapSide - 1}) {
+            const uint8_t* t = &texels[(std::size_t(y) * kBenchMapSide + x) * 4];
+            const uint8_t* f = &file[54 + (std::size_t(kBenchMapSide - 1 - y) * kBenchMapSide + x) * 3];
+            EXPECT_EQ(f[0], t[2]);
+            EXPECT_EQ(f[1], t[1]);
+            EXPECT_EQ(f[2], t[0]);
+        }
 }
 
 // Memory running out at any allocation leaves no scene and nothing held
@@ -160,13 +187,13 @@ TEST(BenchScene, HoldsTheArraysGeometryAndOneMaterial) {
 TEST(BenchScene, RunningOutOfMemoryAnywhereGivesNoSceneAndKeepsNothing) {
     const BenchMesh mesh = MakeBenchMesh(24);
     const std::size_t sites = failing_alloc::ForEachFailurePoint([&](bool failing) {
-        Scene* scene = MakeBenchScene(mesh);
+        Scene* scene = MakeBenchScene(mesh, BenchLook::plain);
         EXPECT_EQ(scene == nullptr, failing);
         FreeScene(scene);
     });
-    // The scene, its material, its mesh with two arrays and the face array,
-    // and each face's two index arrays.
-    EXPECT_EQ(sites, 6u + 2u * 24u);
+    // The scene, its material, its mesh with three arrays and the face
+    // array, and each face's three index arrays.
+    EXPECT_EQ(sites, 7u + 3u * 24u);
 }
 
 }  // namespace

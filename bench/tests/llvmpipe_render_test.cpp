@@ -47,9 +47,11 @@ protected:
 // since the knot's picture is not symmetric top to bottom), it is lit, and
 // the picture is about the image's middle.
 TEST_F(LlvmpipeDrawing, DrawsTheKnotWhereTheCameraPutsIt) {
+  for (const int samples : {1, 4}) {
+    SCOPED_TRACE(samples);
     const BenchCamera camera = FramingCamera(mesh);
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, camera, kSize, kSize, error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, camera, kSize, kSize, samples, BenchLook::plain, error);
     ASSERT_NE(renderer, nullptr) << error;
     std::vector<uint8_t> image;
     ASSERT_GE(renderer->DrawFrame(1, &image), 0.0);
@@ -85,13 +87,44 @@ TEST_F(LlvmpipeDrawing, DrawsTheKnotWhereTheCameraPutsIt) {
     EXPECT_NEAR(drawnBottom + 1, bottom, 1.5);
     EXPECT_GT(top, 2.0);  // the box says something only with room around it
     EXPECT_GT(lit, drawn / 4);
+  }
+}
+
+// Several samples give edges partial alpha, one sample none; nothing of
+// the mapped look is opaque.
+TEST_F(LlvmpipeDrawing, SamplesAndLookShowInThePicture) {
+    struct Case {
+        int samples;
+        BenchLook look;
+        bool partialAlpha;
+    };
+    for (const Case c : {Case{1, BenchLook::plain, false}, Case{4, BenchLook::plain, true},
+                         Case{4, BenchLook::mappedTranslucent, true}}) {
+        SCOPED_TRACE(c.samples);
+        std::string error;
+        const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, c.samples, c.look, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        std::vector<uint8_t> image;
+        ASSERT_GE(renderer->DrawFrame(1, &image), 0.0);
+        int partial = 0, full = 0;
+        for (std::size_t i = 3; i < image.size(); i += 4) {
+            partial += image[i] > 0 && image[i] < 255;
+            full += image[i] == 255;
+        }
+        if (c.look == BenchLook::mappedTranslucent) {
+            EXPECT_EQ(full, 0) << "nothing is opaque";
+        } else {
+            EXPECT_GT(full, 0);
+            EXPECT_EQ(partial > 0, c.partialAlpha);
+        }
+    }
 }
 
 // A band host gets the picture as one that takes the image at once,
 // whether the bands divide the height or the last one is shorter.
 TEST_F(LlvmpipeDrawing, BandsAssembleTheImageDrawnAtOnce) {
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, 4, BenchLook::plain, error);
     ASSERT_NE(renderer, nullptr) << error;
     std::vector<uint8_t> whole;
     ASSERT_GE(renderer->DrawFrame(1, &whole), 0.0);

@@ -50,19 +50,20 @@ TEST(MTLParser, ColoursAndDissolveSetOnlyWhatTheyName) {
     EXPECT_EQ(p.specular.blue, 0.3);
 }
 
-TEST(MTLParser, TrIsTheTransparencyUnlessTheMaterialHasADissolve) {
+TEST(MTLParser, TrReadsAsADissolveUnlessTheMaterialHasOne) {
     const struct {
         const char* lines;
         double transparency;
     } cases[] = {
-        {"Tr 0.25", 0.25},
+        {"Tr 0.25", 0.75},
+        {"Tr 1", 0.0},  // opaque, as the exporters that write it alone mean
         {"d 1\nTr 0", 0.0},
         {"d 1\nTr 1", 0.0},
         {"Tr 1\nd 1", 0.0},
         {"Tr 0.3\nd 0.5", 0.5},
         {"d 0.5\nTr 0.9\nTr 0.1", 0.5},
-        {"Tr 0.2\nTr 0.4", 0.4},
-        {"d x\nTr 0.4", 0.4},  // a dissolve that is no number gives none
+        {"Tr 0.2\nTr 0.4", 0.6},
+        {"d x\nTr 0.4", 0.6},  // a dissolve that is no number gives none
         {"Tr x", 0.0},
         {"d 0.5\nnewmtl other\nnewmtl m\nTr 0.1", 0.5},  // the same material, further on
     };
@@ -72,7 +73,7 @@ TEST(MTLParser, TrIsTheTransparencyUnlessTheMaterialHasADissolve) {
     }
     // A dissolve in another library does not hold back the Tr of this one.
     const ScenePtr two = LoadText("mtllib a.mtl\nmtllib b.mtl\n", {{"a.mtl", "newmtl m\nd 0.5\n"}, {"b.mtl", "newmtl m\nTr 0.1\n"}});
-    EXPECT_EQ(MaterialNamed(*two, "m").transparency, 0.1);
+    EXPECT_EQ(MaterialNamed(*two, "m").transparency, 0.9);
 }
 
 TEST(MTLParser, ShininessFollowsNsAndIllum) {

@@ -56,21 +56,22 @@ TEST_P(NativePipeline, DrawsEveryBandOfTheDocument) {
     ASSERT_EQ(Command(kCreateRenderer), 0);
     ASSERT_NE(context.renderer, nullptr);
     EXPECT_EQ(context.renderer->sceneReady, 1);
-    std::vector<uint8_t> document;
+    // Each band is drawn twice, over two different fills: every byte of its
+    // rows is written (the two agree), and nothing past them.
     for (int32_t top = 0; top < kHeight; top += kBandRows) {
         PlaceBand(top, std::min(top + kBandRows, kHeight));
-        std::fill(pixels.begin(), pixels.end(), 0xCD);
-        ASSERT_EQ(Command(kRenderBand), 0);
         const std::size_t bandBytes = std::size_t(context.bandBottom - top) * context.bandStride;
-        // Nothing is written past the band's rows.
-        EXPECT_TRUE(AllBytesAre(pixels, bandBytes, pixels.size(), 0xCD));
-        document.insert(document.end(), pixels.begin(), pixels.begin() + bandBytes);
+        std::vector<uint8_t> drawn[2];
+        const uint8_t fills[2] = {0xCD, 0x32};
+        for (int k = 0; k < 2; ++k) {
+            std::fill(pixels.begin(), pixels.end(), fills[k]);
+            ASSERT_EQ(Command(kRenderBand), 0);
+            EXPECT_TRUE(AllBytesAre(pixels, bandBytes, pixels.size(), fills[k]));
+            drawn[k].assign(pixels.begin(), pixels.begin() + bandBytes);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << "band at row " << top;
     }
     ASSERT_EQ(Command(kDestroyRenderer), 0);
-    // Every pixel is either background or drawn, never left as it was.
-    for (std::size_t i = 3; i < document.size(); i += 4) {
-        ASSERT_TRUE(document[i] == 0 || document[i] == 255) << "alpha " << int(document[i]) << " at byte " << i;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, NativePipeline, ::testing::ValuesIn(CorpusObjCases()), CorpusCaseName);

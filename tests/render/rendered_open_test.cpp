@@ -70,21 +70,62 @@ bool Drawable(const Mesh& mesh, const Face& face) {
     return false;
 }
 
+// How wide the face is across its longest edge, the widest of its fan's
+// triangles.
+double Width(const Mesh& mesh, const Face& face) {
+    const Vec3& a = mesh.vertices[face.vertexIndices[0]];
+    double widest = 0;
+    for (int32_t k = 2; k < face.cornerCount; ++k) {
+        const Vec3& b = mesh.vertices[face.vertexIndices[k - 1]];
+        const Vec3& c = mesh.vertices[face.vertexIndices[k]];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const double area2 = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+        const double longest = std::max({std::hypot(ux, uy, uz), std::hypot(vx, vy, vz),
+                                         std::hypot(c.x - b.x, c.y - b.y, c.z - b.z)});
+        if (longest > 0) widest = std::max(widest, area2 / longest);
+    }
+    return widest;
+}
+
+// The diagonal of the box around the scene's finite positions.
+double Diagonal(const Scene& scene) {
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next)
+        for (int32_t i = 0; i < mesh->vertexCount; ++i) {
+            const double p[3] = {mesh->vertices[i].x, mesh->vertices[i].y, mesh->vertices[i].z};
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+            for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], p[a]), high[a] = std::max(high[a], p[a]);
+        }
+    return low[0] <= high[0] ? std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) : 0;
+}
+
+// Whether the face's material lets it be seen: a wholly transparent one
+// shows nothing.
+bool Seen(const Scene& scene, const Face& face) {
+    int32_t index = 0;
+    for (const Material* m = scene.materials; m != nullptr; m = m->next, ++index)
+        if (index == face.materialIndex) return m->transparency < 1;
+    return true;
+}
+
 struct Surfaces {
-    bool any = false;       // some face can be drawn
-    bool allUsed = true;    // every position belongs to a face that can be
+    bool any = false;       // some face can be seen, a pixel wide or more
+    bool allUsed = true;    // every position belongs to a face that can be drawn
 };
 
 Surfaces SurfacesOf(const fs::path& file) {
     Surfaces surfaces;
     const ScenePtr scene = Load(file);
     if (scene == nullptr) return surfaces;
+    // The box's diagonal spans at most the picture's 1024 pixels.
+    const double pixel = Diagonal(*scene) / 1024;
     for (const Mesh* mesh = scene->meshes; mesh != nullptr; mesh = mesh->next) {
         std::vector<bool> used(std::size_t(std::max(mesh->vertexCount, 0)), false);
         for (int32_t i = 0; i < mesh->faceCount; ++i) {
             const Face& face = mesh->faces[i];
             if (!Drawable(*mesh, face)) continue;
-            surfaces.any = true;
+            surfaces.any = surfaces.any || (Seen(*scene, face) && Width(*mesh, face) >= pixel);
             for (int32_t k = 0; k < face.cornerCount; ++k) used[std::size_t(face.vertexIndices[k])] = true;
         }
         surfaces.allUsed = surfaces.allUsed && std::find(used.begin(), used.end(), false) == used.end();
@@ -116,7 +157,7 @@ TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
     standin::Document document;
     ASSERT_NO_FATAL_FAILURE(OpenForPixels(file, document));
     const Surfaces surfaces = SurfacesOf(file);
-    if (!surfaces.any) GTEST_SKIP() << "no face with an area to show";
+    if (!surfaces.any) GTEST_SKIP() << "no face with an area to show, a pixel wide and not wholly transparent";
     const Coverage c = CoverageOf(document);
     SCOPED_TRACE("drawn from (" + std::to_string(c.left) + ", " + std::to_string(c.top) + ") to (" +
                  std::to_string(c.right) + ", " + std::to_string(c.bottom) + ")");

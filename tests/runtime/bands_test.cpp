@@ -17,9 +17,9 @@ namespace {
 constexpr int kWidth = 120;
 constexpr int kHeight = 1100;
 
-// A smooth sphere, a hard-edged box with a map and a floor that reaches
-// behind the camera: smoothing, maps, clipping and triangles on every tile
-// edge.
+// A smooth sphere, a hard-edged box with a map, a floor that reaches
+// behind the camera and a translucent mapped sheet across the sphere:
+// smoothing, maps, clipping, blending and triangles on every tile edge.
 struct BandScene {
     SceneBuilder b;
     FileWorld files;
@@ -29,6 +29,8 @@ struct BandScene {
         Material& boxMaterial = b.AddMaterial({1, 1, 1}, false, "checker.bmp");
         boxMaterial.specular = {0.5, 0.5, 0.5};
         b.AddMaterial({0.3, 0.6, 0.9});
+        Material& sheetMaterial = b.AddMaterial({0.9, 0.9, 0.5}, true, "checker.bmp");
+        sheetMaterial.transparency = 0.4;
 
         std::vector<Vec3> sphere;
         constexpr int kRings = 24, kSegments = 48;
@@ -52,6 +54,10 @@ struct BandScene {
 
         Mesh& floor = b.AddMesh({{-40, -60, -1}, {40, -60, -1}, {0, 60, -1}});
         b.AddFace(floor, {{0}, {1}, {2}}, 2);
+
+        Mesh& sheet = b.AddMesh({{-0.4, -0.5, -0.3}, {2, -0.2, -0.3}, {2, -0.2, 1.2}, {-0.4, -0.5, 1.2}},
+                                {{0, 0}, {3, 0}, {3, 2}, {0, 2}});
+        b.AddFace(sheet, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 3);
 
         std::vector<uint8_t> bmp = CheckerBmp();
         files.files[std::u16string(kDocumentFolder) + u"checker.bmp"] = bmp;

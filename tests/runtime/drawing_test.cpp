@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kSide = 64;
 constexpr double kDistance = 10;
+// Beyond this distance from an edge (in pixels) no sample of a pixel lies
+// on the edge's other side.
+constexpr double kSampleReach = 0.4;
 
 // Where LookAlongY(kDistance) puts a point of the plane y = 0.
 struct PixelPoint {
@@ -74,24 +77,29 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
         s.LookAlongY(kDistance);
         if (!c.lit) s.Unlit();
         const Picture p = s.Render(kSide);
-        int covered = 0;
+        // Pixels wholly inside are covered and of the material's colour;
+        // those wholly outside untouched; the alpha of those on the edge adds
+        // up to the triangle's area.
+        double coverage = 0;
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const double inside = Inside(onScreen, x, y);
                 const uint8_t* px = p.At(x, y);
-                if (inside > 0.1) {
-                    ++covered;
-                    ASSERT_EQ(px[3], 255) << x << "," << y;
+                coverage += px[3] / 255.0;
+                if (px[3] != 0) {
                     EXPECT_EQ(px[0], 0) << "blue at " << x << "," << y;
                     EXPECT_EQ(px[1], 0) << "green at " << x << "," << y;
                     EXPECT_GE(px[2], c.lowestRed) << x << "," << y;
                     EXPECT_LE(px[2], c.highestRed) << x << "," << y;
-                } else if (inside < -0.1) {
+                }
+                if (inside > kSampleReach) {
+                    ASSERT_EQ(px[3], 255) << x << "," << y;
+                } else if (inside < -kSampleReach) {
                     ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0) << "background at " << x << "," << y;
                 }
             }
         // Half of 25.6 by 22.4 pixels.
-        EXPECT_NEAR(covered, 287, 25);
+        EXPECT_NEAR(coverage, 286.72, 3);
     }
 }
 
@@ -249,41 +257,39 @@ TEST(Drawing, ComputedNormalsKeepACubeFlatAndASphereSmooth) {
     EXPECT_EQ(counted, 3);
     EXPECT_GT(inThreeShades, drawn * 95 / 100) << "three faces, three shades";
 
-    // A sphere of 48 x 24 quads, each pole one shared vertex.
-    SceneBuilder sphereScene;
-    sphereScene.AddMaterial({0.8, 0.8, 0.8});
-    constexpr int kRings = 24, kSegments = 48;
-    constexpr double kPi = 3.14159265358979;
-    std::vector<Vec3> points = {{0, 0, 1}, {0, 0, -1}};
-    for (int r = 1; r < kRings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
-            const double theta = kPi * r / kRings, phi = 2 * kPi * s / kSegments;
-            points.push_back({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+    // A sphere of 48 x 24 quads; a file may also hold normals that none of
+    // its faces uses, which must not stand in for computed ones.
+    for (const bool unusedNormals : {false, true}) {
+        SCOPED_TRACE(unusedNormals ? "normals no face uses" : "no normals");
+        SceneBuilder sphereScene;
+        sphereScene.AddMaterial({0.8, 0.8, 0.8});
+        Mesh& ball = AddSphere(sphereScene, {0, 0, 0}, 1, 0);
+        Vec3 unused[1] = {{0, 0, 1}};
+        if (unusedNormals) {
+            ball.normals = unused;
+            ball.normalCount = 1;
         }
-    Mesh& ball = sphereScene.AddMesh(points);
-    auto at = [](int ring, int segment) { return 2 + (ring - 1) * kSegments + segment % kSegments; };
-    for (int s = 0; s < kSegments; ++s) {
-        sphereScene.AddFace(ball, {{0}, {at(1, s)}, {at(1, s + 1)}}, 0);
-        sphereScene.AddFace(ball, {{1}, {at(kRings - 1, s + 1)}, {at(kRings - 1, s)}}, 0);
-        for (int r = 1; r + 1 < kRings; ++r)
-            sphereScene.AddFace(ball, {{at(r, s)}, {at(r + 1, s)}, {at(r + 1, s + 1)}, {at(r, s + 1)}}, 0);
+        Session sphereSession(&sphereScene.scene(), kPicture, kPicture);
+        ASSERT_TRUE(sphereSession.loaded());
+        const Picture sphere = sphereSession.Render(kPicture);
+        // Away from the outline, where the normal turns slowly from pixel to
+        // pixel; a faceted sphere would jump by some 20 levels at its edges.
+        int left = kPicture, right = 0;
+        for (int x = 0; x < kPicture; ++x)
+            if (sphere.Drawn(x, kPicture / 2)) left = std::min(left, x), right = std::max(right, x);
+        const double radius = (right - left) / 2.0, centre = (right + left) / 2.0;
+        ASSERT_GT(radius, 10);
+        int steepest = 0, lowest = 255, highest = 0;
+        for (int y = 0; y < kPicture; ++y)
+            for (int x = 0; x + 1 < kPicture; ++x)
+                if (std::hypot(x - centre, y - kPicture / 2.0) < 0.6 * radius) {
+                    steepest = std::max(steepest, std::abs(sphere.At(x, y)[1] - sphere.At(x + 1, y)[1]));
+                    lowest = std::min<int>(lowest, sphere.At(x, y)[1]);
+                    highest = std::max<int>(highest, sphere.At(x, y)[1]);
+                }
+        EXPECT_LE(steepest, 8) << "no facets";
+        EXPECT_GT(highest - lowest, 40) << "shaded round, not flat";
     }
-    Session sphereSession(&sphereScene.scene(), kPicture, kPicture);
-    ASSERT_TRUE(sphereSession.loaded());
-    const Picture sphere = sphereSession.Render(kPicture);
-    // Away from the outline, where the normal turns slowly from pixel to
-    // pixel; a faceted sphere would jump by some 20 levels at its edges.
-    int left = kPicture, right = 0;
-    for (int x = 0; x < kPicture; ++x)
-        if (sphere.Drawn(x, kPicture / 2)) left = std::min(left, x), right = std::max(right, x);
-    const double radius = (right - left) / 2.0, centre = (right + left) / 2.0;
-    ASSERT_GT(radius, 10);
-    int steepest = 0;
-    for (int y = 0; y < kPicture; ++y)
-        for (int x = 0; x + 1 < kPicture; ++x)
-            if (std::hypot(x - centre, y - kPicture / 2.0) < 0.6 * radius)
-                steepest = std::max(steepest, std::abs(sphere.At(x, y)[1] - sphere.At(x + 1, y)[1]));
-    EXPECT_LE(steepest, 8) << "no facets";
 }
 
 }  // namespace

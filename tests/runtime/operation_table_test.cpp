@@ -120,7 +120,7 @@ TEST(OperationTable, EveryNamedPositionDoesItsOwnWork) {
     EXPECT_EQ(messages.size(), 1u);
     int drawn = 0, untouched = 0;
     for (int i = 0; i < kSide * kSide; ++i) {
-        drawn += pixels[i * 4 + 3] == 255;
+        drawn += pixels[i * 4 + 3] != 0 && pixels[i * 4 + 3] != 0xCD;
         untouched += pixels[i * 4 + 3] == 0xCD;
     }
     EXPECT_GT(drawn, 0);
@@ -183,7 +183,7 @@ TEST(Instance, ViewportsOutsideTheRuntimeLimitsAreRefused) {
 }
 
 // The first camera sees the scene from the front (-Y), a little from the
-// right and above, looks at its centre with +Z up and keeps it between
+// right and above, looks towards its centre with +Z up and keeps it between
 // near and far; the picture it gives is inside the image and centred.
 TEST(Instance, TheFirstCameraFramesTheScene) {
     SceneBuilder b;
@@ -211,7 +211,7 @@ TEST(Instance, TheFirstCameraFramesTheScene) {
     EXPECT_LT(toCentre[2], 0) << "from above";
     EXPECT_GT(up[2], 0.8);
     const double along = -(toCentre[0] * back[0] + toCentre[1] * back[1] + toCentre[2] * back[2]);
-    EXPECT_NEAR(along, distance, 1e-9 * distance) << "looks at the centre";
+    EXPECT_GT(along, 0.99 * distance) << "looks towards the centre";
     EXPECT_LT(c.nearDistance, distance);
     EXPECT_GT(c.farDistance, distance);
     EXPECT_GT(c.fieldOfView, 0.1);
@@ -236,7 +236,7 @@ TEST(Instance, TheFirstCameraFramesTheScene) {
 }
 
 // Properties 0, 2, 19 and 34 as the instance documents them, seen at the
-// centre of a square whose material has only an ambient colour or a map.
+// centre of a square whose material has a diffuse colour and a white map.
 TEST(Instance, PropertiesChangeThePictureAsDocumented) {
     struct Case {
         const char* name;
@@ -244,15 +244,23 @@ TEST(Instance, PropertiesChangeThePictureAsDocumented) {
         double levels[4];
         uint8_t draft;
         double stops;
-        uint8_t red;  // of the centre pixel
+        double ambient;  // the material's Ka, which no case may see
+        uint8_t red;     // of the centre pixel
     };
-    // Ambient 0.5, diffuse 0.25 (times the map's white), no highlights.
+    // Diffuse 0.25 (times the map's white), no highlights; exposure is a
+    // factor in linear light.
+    const auto exposed = [](double stops) {
+        return static_cast<uint8_t>(std::lround(255 * DisplayOfLinear(std::exp2(stops) * LinearOfDisplay(0.25))));
+    };
+    // Ambient light alone is a share of the diffuse colour, Ka or not.
+    const uint8_t ambientOnly = 20;
     const Case cases[] = {
-        {"unlit: the diffuse colour", 0, {1, 1, 1, 1}, 0, 0, 64},
-        {"unlit, one stop brighter", 0, {1, 1, 1, 1}, 0, 1, 128},
-        {"unlit, two stops darker", 0, {1, 1, 1, 1}, 0, -2, 16},
-        {"unlit draft: no map", 0, {1, 1, 1, 1}, 1, 0, 64},
-        {"lit, key and fill at 0: ambient only", 2, {0.7, 0, 0, 0}, 0, 0, 89},
+        {"unlit: the diffuse colour", 0, {1, 1, 1, 1}, 0, 0, 0.5, 64},
+        {"unlit, one stop brighter", 0, {1, 1, 1, 1}, 0, 1, 0.5, exposed(1)},
+        {"unlit, two stops darker", 0, {1, 1, 1, 1}, 0, -2, 0.5, exposed(-2)},
+        {"unlit draft: no map", 0, {1, 1, 1, 1}, 1, 0, 0.5, 64},
+        {"lit, key and fill at 0: ambient only", 2, {0.7, 0, 0, 0}, 0, 0, 0, ambientOnly},
+        {"the same with Ka 1", 2, {0.7, 0, 0, 0}, 0, 0, 1, ambientOnly},
     };
     std::vector<uint8_t> whiteBmp;
     {
@@ -272,7 +280,7 @@ TEST(Instance, PropertiesChangeThePictureAsDocumented) {
         SCOPED_TRACE(c.name);
         SceneBuilder b;
         Material& m = b.AddMaterial({0.25, 0.25, 0.25}, true, "white.bmp");
-        m.ambient = {0.5, 0.5, 0.5};
+        m.ambient = {c.ambient, c.ambient, c.ambient};
         b.AddQuad(b.AddMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 0, 0);
         FileWorld files;
         files.files[std::u16string(kDocumentFolder) + u"white.bmp"] = whiteBmp;

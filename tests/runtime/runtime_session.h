@@ -3,6 +3,7 @@
 // drawn band by band.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,15 @@ using runtime_driver::BlockStream;
 using runtime_driver::NewInstance;
 using runtime_driver::OwnedInstance;
 using runtime_driver::SceneStream;
+
+// The picture's bytes are display (sRGB) values of colours the runtime
+// lights in linear light; these convert one way and the other (0..1).
+inline double LinearOfDisplay(double display) {
+    return display <= 0.04045 ? display / 12.92 : std::pow((display + 0.055) / 1.055, 2.4);
+}
+inline double DisplayOfLinear(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
 
 struct Picture {
     int width = 0, height = 0;

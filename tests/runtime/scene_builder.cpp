@@ -1,5 +1,6 @@
 #include "tests/runtime/scene_builder.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace runtime_test {
@@ -78,6 +79,34 @@ Material& SceneBuilder::AddMaterial(Rgb diffuse, bool twoSided, const std::strin
     while (*link != nullptr) link = &(*link)->next;
     *link = &m;
     return m;
+}
+
+Mesh& AddBox(SceneBuilder& b, Vec3 low, Vec3 high, int32_t material) {
+    Mesh& box = b.AddMesh({{low.x, low.y, low.z}, {high.x, low.y, low.z}, {high.x, low.y, high.z}, {low.x, low.y, high.z},
+                           {low.x, high.y, low.z}, {high.x, high.y, low.z}, {high.x, high.y, high.z}, {low.x, high.y, high.z}});
+    const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    for (const auto& f : sides) b.AddFace(box, {{f[0]}, {f[1]}, {f[2]}, {f[3]}}, material);
+    return box;
+}
+
+Mesh& AddSphere(SceneBuilder& b, Vec3 centre, double radius, int32_t material, int rings, int segments) {
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<Vec3> points = {{centre.x, centre.y, centre.z + radius}, {centre.x, centre.y, centre.z - radius}};
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const double theta = kPi * r / rings, phi = 2 * kPi * s / segments;
+            points.push_back({centre.x + radius * std::sin(theta) * std::cos(phi),
+                              centre.y + radius * std::sin(theta) * std::sin(phi), centre.z + radius * std::cos(theta)});
+        }
+    Mesh& ball = b.AddMesh(points);
+    auto at = [&](int ring, int segment) { return 2 + (ring - 1) * segments + segment % segments; };
+    for (int s = 0; s < segments; ++s) {
+        b.AddFace(ball, {{0}, {at(1, s)}, {at(1, s + 1)}}, material);
+        b.AddFace(ball, {{1}, {at(rings - 1, s + 1)}, {at(rings - 1, s)}}, material);
+        for (int r = 1; r + 1 < rings; ++r)
+            b.AddFace(ball, {{at(r, s)}, {at(r + 1, s)}, {at(r + 1, s + 1)}, {at(r, s + 1)}}, material);
+    }
+    return ball;
 }
 
 }  // namespace runtime_test

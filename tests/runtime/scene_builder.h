@@ -46,4 +46,12 @@ private:
     std::deque<std::vector<int32_t>> indices_;
 };
 
+// A box from corner `low` to corner `high`, its six faces wound
+// counter-clockwise seen from outside, without normals in the file.
+Mesh& AddBox(SceneBuilder& b, Vec3 low, Vec3 high, int32_t material);
+
+// A sphere of `rings` x `segments` quads (triangles at the poles, each pole
+// one shared vertex), without normals in the file.
+Mesh& AddSphere(SceneBuilder& b, Vec3 centre, double radius, int32_t material, int rings = 24, int segments = 48);
+
 }  // namespace runtime_test

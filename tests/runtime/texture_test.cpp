@@ -1,14 +1,17 @@
-// Diffuse maps: decoded from each format, sampled with v up, asked for by
-// the name resolved against the document's folder, and reported once when
-// they cannot be had.
+// Maps: decoded from each format, sampled with v up, mipmapped and
+// wrapping, asked for by the name resolved against the document's folder,
+// refused beyond the size limits, and reported once when they cannot be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include "platform/runtime/core/texture.h"
 #include "tests/runtime/runtime_session.h"
 #include "tests/runtime/scene_builder.h"
 
@@ -46,6 +49,50 @@ void Bmp(std::vector<uint8_t>& out, const uint8_t* rgb) { stbi_write_bmp_to_func
 void Tga(std::vector<uint8_t>& out, const uint8_t* rgb) { stbi_write_tga_to_func(Append, &out, kTexels, kTexels, 3, rgb); }
 void Jpeg(std::vector<uint8_t>& out, const uint8_t* rgb) { stbi_write_jpg_to_func(Append, &out, kTexels, kTexels, 3, rgb, 100); }
 
+// A GIF of the four colours. Its LZW codes are 8 bits wide (a 128-colour
+// table) and a clear code comes before every 64 texels, so that the
+// decoder's table never grows to 9 bits: every code is one byte.
+void Gif(std::vector<uint8_t>& out, const uint8_t* rgb) {
+    const uint8_t header[] = {'G', 'I', 'F', '8', '9', 'a', kTexels, 0, kTexels, 0, 0xF6, 0, 0};
+    out.insert(out.end(), std::begin(header), std::end(header));
+    for (int i = 0; i < 128; ++i) {
+        const Rgb8 c = kQuadrant[i % 4];
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    const uint8_t image[] = {0x2C, 0, 0, 0, 0, kTexels, 0, kTexels, 0, 0, 7};
+    out.insert(out.end(), std::begin(image), std::end(image));
+    constexpr uint8_t kClear = 128, kEnd = 129;
+    std::vector<uint8_t> codes;
+    for (int i = 0; i < kTexels * kTexels; ++i) {
+        if (i % 64 == 0) codes.push_back(kClear);
+        for (uint8_t q = 0; q < 4; ++q) {
+            const Rgb8 c = kQuadrant[q];
+            if (rgb[3 * i] == c.r && rgb[3 * i + 1] == c.g && rgb[3 * i + 2] == c.b) codes.push_back(q);
+        }
+    }
+    codes.push_back(kEnd);
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t block = std::min<std::size_t>(255, codes.size() - at);
+        out.push_back(static_cast<uint8_t>(block));
+        out.insert(out.end(), codes.begin() + static_cast<std::ptrdiff_t>(at),
+                   codes.begin() + static_cast<std::ptrdiff_t>(at + block));
+    }
+    out.insert(out.end(), {0, 0x3B});
+}
+
+// A run-length TGA of one colour (green), of any size up to 65535 a side,
+// that is small whatever its size.
+std::vector<uint8_t> PlainTga(int width, int height) {
+    std::vector<uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 24, 0x20};
+    for (int64_t left = int64_t{width} * height; left > 0; left -= 128) {
+        const int run = static_cast<int>(std::min<int64_t>(left, 128));
+        f.insert(f.end(), {static_cast<uint8_t>(0x80 | (run - 1)), 0, 255, 0});
+    }
+    return f;
+}
+
 // A square facing the camera, (-2, -2) to (2, 2) in x and z, whose uv run
 // from (0, 0) at its lower left to (1, 1) at its upper right.
 Mesh& AddTexturedSquare(SceneBuilder& b, int32_t material) {
@@ -68,7 +115,7 @@ TEST(Textures, EachFormatShowsItsCornersWhereTheyBelong) {
         Encoder encode;
         int tolerance;
     };
-    const Case cases[] = {{"png", Png, 8}, {"bmp", Bmp, 8}, {"tga", Tga, 8}, {"jpeg", Jpeg, 16}};
+    const Case cases[] = {{"png", Png, 8}, {"bmp", Bmp, 8}, {"tga", Tga, 8}, {"jpeg", Jpeg, 16}, {"gif", Gif, 8}};
     const std::vector<uint8_t> texels = QuadrantTexels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +164,86 @@ TEST(Textures, AMapThatCannotBeHadKeepsTheColourAndIsReportedOnce) {
         EXPECT_EQ(px[0], 255);
         EXPECT_EQ(px[1], 0);
         EXPECT_EQ(px[2], 0);
+    }
+}
+
+// Maps up to the limits are drawn; one texel more a side, or in all, and
+// the map is left out with a message that says why, instead of taking
+// memory the picture needs.
+TEST(Textures, MapsBeyondTheSizeLimitsAreLeftOutAndSaidWhy) {
+    struct Case {
+        int width, height;
+        bool drawn;
+    };
+    constexpr int kSideLimit = rt3d::kMaxTextureSide;
+    constexpr int kAtTexelLimit = static_cast<int>(rt3d::kMaxTextureTexels / kSideLimit);
+    static_assert(kAtTexelLimit * int64_t{kSideLimit} == rt3d::kMaxTextureTexels);
+    const Case cases[] = {{kSideLimit, kAtTexelLimit, true},
+                          {kSideLimit, kAtTexelLimit + 1, false},
+                          {kSideLimit + 1, 1, false},
+                          {1, kSideLimit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        FileWorld world;
+        world.files[std::u16string(kDocumentFolder) + u"big.tga"] = PlainTga(c.width, c.height);
+        SceneBuilder b;
+        b.AddMaterial({1, 1, 1}, true, "big.tga");
+        AddTexturedSquare(b, 0);
+        const Picture p = DrawUnlit(b, world);
+        const uint8_t* px = p.At(kSide / 2, kSide / 2);
+        if (c.drawn) {
+            EXPECT_TRUE(world.messages.empty());
+            EXPECT_EQ(px[2], 0);
+            EXPECT_EQ(px[1], 255);
+        } else {
+            ASSERT_EQ(world.messages.size(), 1u);
+            EXPECT_NE(world.messages[0].find(u"larger than"), std::u16string::npos);
+            EXPECT_EQ(px[2], 255) << "the material's own white";
+            EXPECT_EQ(px[1], 255);
+        }
+    }
+}
+
+// Seen small, a map of one-texel checks averages to its mean grey rather
+// than breaking into dashes; seen large, its checks stay apart.
+TEST(Textures, MipLevelsAverageWhatAPixelCovers) {
+    constexpr int kChecks = 256;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kChecks; ++y)
+        for (int x = 0; x < kChecks; ++x) {
+            const uint8_t v = (x + y) % 2 != 0 ? 255 : 0;
+            rgb.insert(rgb.end(), {v, v, v});
+        }
+    FileWorld world;
+    stbi_write_png_to_func(Append, &world.files[std::u16string(kDocumentFolder) + u"checks.png"], kChecks, kChecks, 3,
+                           rgb.data(), kChecks * 3);
+    SceneBuilder b;
+    b.AddMaterial({1, 1, 1}, true, "checks.png");
+    AddTexturedSquare(b, 0);
+    const Picture p = DrawUnlit(b, world);
+    // The square spans pixels 19.2 to 44.8: ten texels a pixel.
+    const int mean = static_cast<int>(std::lround(255 * DisplayOfLinear(0.5)));
+    for (int y = 22; y < 42; y += 3)
+        for (int x = 22; x < 42; x += 3) EXPECT_NEAR(p.At(x, y)[1], mean, 6) << x << "," << y;
+}
+
+// Texture coordinates repeat: past the last texel the first one follows,
+// at the far edge as at the near one.
+TEST(Textures, SamplingWrapsAtBothEdges) {
+    rt3d::Texture t;
+    t.levels.push_back({2, 1, {255, 0, 0, 255, 0, 0, 255, 255}});
+    rt3d::BuildMipLevels(t);
+    struct Case {
+        float u;
+        double red;  // the red texel's weight
+    };
+    // Texel centres at u 0.25 (red) and 0.75 (blue); halfway between the
+    // blue one and the red one again at u 0 and 1.
+    for (const Case c : {Case{0.25f, 1}, Case{0.75f, 0}, Case{0.999f, 0.498}, Case{0.001f, 0.502}, Case{1.25f, 1}}) {
+        SCOPED_TRACE(c.u);
+        const rt3d::Texel texel = rt3d::SampleTrilinear(t, c.u, 0.5f, 1, rt3d::TexelValues::colour);
+        EXPECT_NEAR(texel.colour.x, LinearOfDisplay(c.red), 0.01);
+        EXPECT_NEAR(texel.colour.z, LinearOfDisplay(1 - c.red), 0.01);
     }
 }
 

@@ -16,9 +16,19 @@
 namespace rt3d {
 
 // A three-quarter view from the front (the scene's -Y side), a little from
-// the right and above, with +Z up, far enough for the bounds' sphere to fit
-// the field of view.
+// the right and above, with +Z up, placed so that every position of the
+// bounds projects within 90% of the field of view across the image's
+// smaller side, touching that share's edges on one axis and centred on both.
 CameraRecord FramingCamera(const Bounds& bounds);
+
+// The directions along which the positions that decide the framing are the
+// outermost: one per edge of the view (left, right, bottom, top), the edge's
+// outward axis plus the tangent of the framed half field of view times the
+// backward axis. A point lies in the view, with the camera at distance D
+// from the centre and shifted s sideways, when its reach along each of
+// these is within D times that tangent (plus or minus s): the four
+// outermost positions decide the fit for every other.
+void FramingSupport(double (&directions)[kFramingEdges][3]);
 
 struct View {
     F3 position, right, up, back;
@@ -27,9 +37,10 @@ struct View {
     float nearDistance = 1, farDistance = 1e30f;
 };
 
-// What the renderer draws with for a record and an image size. An unusable
-// record (no orientation, non-finite values) gives the framing camera's view.
-View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds);
+// What the renderer draws with for a record and an image size, in scene
+// coordinates less `origin` (the prepared scene's). An unusable record (no
+// orientation, non-finite values) gives the framing camera's view.
+View ViewOf(const CameraRecord& record, int width, int height, const Bounds& bounds, const double (&origin)[3]);
 
 // Equal views give equal pictures; the renderer keeps its binned triangles
 // while the view stays equal.

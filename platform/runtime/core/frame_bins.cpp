@@ -11,9 +11,9 @@ namespace {
 constexpr uint32_t kVerticesPerTask = 16384;
 constexpr uint32_t kMinTrianglesPerChunk = 4096;
 
-// CentresWithin clamped to 0..limit-1.
-inline PixelSpan ClampedCentresWithin(int32_t low, int32_t high, int limit) {
-    const PixelSpan span = CentresWithin(low, high);
+// SamplesWithin clamped to 0..limit-1.
+inline PixelSpan ClampedSamplesWithin(int32_t low, int32_t high, int limit) {
+    const PixelSpan span = SamplesWithin(low, high);
     return {std::max(span.first, 0), std::min(span.last, limit - 1)};
 }
 
@@ -24,13 +24,13 @@ public:
 
     // Bins a triangle that lies wholly in front of the near plane and inside
     // the guard band, unless it faces away and may not or covers no pixel
-    // centre.
+    // sample.
     void Add(uint32_t entry, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool oneSided) {
         const int64_t area = DoubleArea(a, b, c);
         if (area == 0 || (oneSided && area > 0)) return;
-        const PixelSpan xs = ClampedCentresWithin(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), width_);
+        const PixelSpan xs = ClampedSamplesWithin(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), width_);
         if (xs.first > xs.last) return;
-        const PixelSpan ys = ClampedCentresWithin(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), height_);
+        const PixelSpan ys = ClampedSamplesWithin(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), height_);
         if (ys.first > ys.last) return;
         for (int ty = ys.first >> kTileShift; ty <= ys.last >> kTileShift; ++ty)
             for (int tx = xs.first >> kTileShift; tx <= xs.last >> kTileShift; ++tx)

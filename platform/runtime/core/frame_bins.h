@@ -3,9 +3,9 @@
 // touches. It stays valid for every band of that image (same size, same
 // view, same scene), so an image drawn in bands transforms and bins once.
 //
-// Screen positions are fixed point with 4 fractional bits, sampled at pixel
-// centres; integer edge functions make coverage exact, watertight and
-// independent of which band or tile evaluates them.
+// Screen positions are fixed point with 4 fractional bits, sampled at four
+// points in each pixel; integer edge functions make coverage exact,
+// watertight and independent of which band or tile evaluates them.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,21 @@ inline constexpr int kTileSize = 1 << kTileShift;
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr float kGuardBand = 8192.0f;
 
-// The pixels whose centres lie within [low, high] (fixed point); empty
-// when first > last.
+// The coverage samples of a pixel, in subpixels from its centre: a rotated
+// grid, so that edges near horizontal or vertical get four levels too.
+inline constexpr int kSamples = 4;
+inline constexpr int kSampleOffset[kSamples][2] = {{-2, -6}, {6, -2}, {2, 6}, {-6, 2}};
+// The farthest any sample lies from its pixel's centre along either axis.
+inline constexpr int kSampleReach = 6;
+
+// The pixels some sample of which may lie within [low, high] (fixed
+// point); empty when first > last.
 struct PixelSpan {
     int first, last;
 };
-inline PixelSpan CentresWithin(int32_t low, int32_t high) {
-    return {(low - kSubpixels / 2 + kSubpixels - 1) >> kSubpixelBits, (high - kSubpixels / 2) >> kSubpixelBits};
+inline PixelSpan SamplesWithin(int32_t low, int32_t high) {
+    constexpr int32_t kNearest = kSubpixels / 2 - kSampleReach, kFarthest = kSubpixels / 2 + kSampleReach;
+    return {(low - kFarthest + kSubpixels - 1) >> kSubpixelBits, (high - kNearest) >> kSubpixelBits};
 }
 
 enum VertexFlag : uint32_t {

@@ -1,6 +1,7 @@
 #include "platform/runtime/core/map_loading.h"
 
 #include <map>
+#include <new>
 #include <string>
 
 namespace rt3d {
@@ -27,6 +28,11 @@ void Tell(const FileAccess& access, const std::u16string& text) {
     if (access.messages != nullptr) access.messages(text.c_str(), access.messageContext);
 }
 
+std::u16string Decimal(int64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 // The decoded map's index in `textures`, or -1 after reporting why not.
 int Load(const std::u16string& path, const FileAccess& access, std::vector<Texture>& textures) {
     StreamReference file{access.opener != nullptr ? access.opener(path.c_str(), access.openerContext) : nullptr};
@@ -34,9 +40,21 @@ int Load(const std::u16string& path, const FileAccess& access, std::vector<Textu
         Tell(access, u"The texture map " + path + u" could not be opened; its material keeps its colour.");
         return -1;
     }
-    std::vector<uint8_t> bytes;
     Texture texture;
-    if (!ReadAll(*file.stream, bytes) || !DecodeTexture(bytes.data(), bytes.size(), texture)) {
+    DecodeResult result = DecodeResult::notAnImage;
+    try {
+        std::vector<uint8_t> bytes;
+        if (ReadAll(*file.stream, bytes)) result = DecodeTexture(bytes.data(), bytes.size(), texture);
+    } catch (const std::bad_alloc&) {
+        Tell(access, u"The texture map " + path + u" did not fit in the memory left; its material keeps its colour.");
+        return -1;
+    }
+    if (result == DecodeResult::tooLarge) {
+        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxTextureSide) + u" texels a side or " +
+                         Decimal(kMaxTextureTexels) + u" texels in all; its material keeps its colour.");
+        return -1;
+    }
+    if (result != DecodeResult::decoded) {
         Tell(access, u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
         return -1;
     }
@@ -50,12 +68,21 @@ void LoadMaps(PreparedScene& scene, const FileAccess& access, std::vector<Textur
     textures.clear();
     std::map<std::u16string, int> loaded;
     for (PreparedMaterial& m : scene.materials) {
-        m.texture = -1;
-        if (m.diffuseMap.empty()) continue;
-        auto found = loaded.find(m.diffuseMap);
-        if (found == loaded.end()) found = loaded.emplace(m.diffuseMap, Load(m.diffuseMap, access, textures)).first;
-        m.texture = found->second;
+        for (MapReference& map : m.maps) {
+            map.texture = -1;
+            if (map.path.empty()) continue;
+            auto found = loaded.find(map.path);
+            if (found == loaded.end()) found = loaded.emplace(map.path, Load(map.path, access, textures)).first;
+            map.texture = found->second;
+        }
+        SetTranslucency(m, textures);
     }
+}
+
+void SetTranslucency(PreparedMaterial& m, const std::vector<Texture>& textures) {
+    const int diffuse = m.maps[kDiffuseMap].texture;
+    m.translucent = m.opacity < 1 || m.maps[kOpacityMap].texture >= 0 ||
+                    (diffuse >= 0 && textures[static_cast<std::size_t>(diffuse)].translucent);
 }
 
 }  // namespace rt3d

@@ -1,6 +1,6 @@
-// Loading the scene's diffuse maps through the file opener the plug-in gave
+// Loading the scene's maps through the file opener the plug-in gave
 // the runtime. Each distinct file is opened once; one that cannot be opened
-// or decoded leaves its materials with their own colour and is reported
+// or decoded (or is too large) leaves its materials without it and is reported
 // once through the message handler, by name.
 #pragma once
 
@@ -19,7 +19,11 @@ struct FileAccess {
     void* messageContext = nullptr;
 };
 
-// Sets each material's `texture` to its decoded map in `textures`, or -1.
+// Sets each map's `texture` to its decoded map in `textures`, or -1, and
+// each material's `translucent`.
 void LoadMaps(PreparedScene& scene, const FileAccess& access, std::vector<Texture>& textures);
+
+// Sets the material's `translucent` from its opacity and its loaded maps.
+void SetTranslucency(PreparedMaterial& material, const std::vector<Texture>& textures);
 
 }  // namespace rt3d

@@ -121,7 +121,7 @@ bool FitsFloat(const Vec3& v) {
     return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z);
 }
 
-void AppendMesh(const Mesh& mesh, uint32_t materialCount, PreparedScene& out) {
+void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], PreparedScene& out) {
     const uint32_t room = kMaxTriangles - out.TriangleCount();
     const Corners c = CollectCorners(mesh, materialCount, room);
     const uint32_t cornerCount = static_cast<uint32_t>(c.position.size());
@@ -143,10 +143,12 @@ void AppendMesh(const Mesh& mesh, uint32_t materialCount, PreparedScene& out) {
         const uint32_t* group = grouped.data() + groupStart[p];
         const uint32_t groupSize = groupStart[p + 1] - groupStart[p];
         const std::size_t firstOfPosition = out.vertices.size();
+        const Vec3& at = mesh.vertices[p];
+        const F3 position = ToF3({at.x - origin[0], at.y - origin[1], at.z - origin[2]});
         for (uint32_t i = 0; i < groupSize; ++i) {
             const uint32_t k = group[i];
             RenderVertex v;
-            v.position = ToF3(mesh.vertices[p]);
+            v.position = position;
             v.normal = c.normal[k] >= 0 ? NormalizeOr(ToF3(mesh.normals[c.normal[k]]), F3{0, 0, 1})
                                         : SmoothedNormal(c, k, group, groupSize);
             if (c.uv[k] >= 0) {

@@ -17,7 +17,7 @@ bool FitsFloat(const Vec3& v);
 // Appends the mesh's drawable faces to `out`; a face's material index is
 // taken when it is below `materialCount`, otherwise the default material
 // (index `materialCount`) is used. Stops adding faces once `out` holds
-// kMaxTriangles triangles.
-void AppendMesh(const Mesh& mesh, uint32_t materialCount, PreparedScene& out);
+// kMaxTriangles triangles. Positions are taken relative to `origin`.
+void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], PreparedScene& out);
 
 }  // namespace rt3d

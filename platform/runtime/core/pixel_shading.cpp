@@ -1,5 +1,6 @@
 #include "platform/runtime/core/pixel_shading.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <xmmintrin.h>
@@ -7,10 +8,42 @@
 namespace rt3d {
 namespace {
 
-uint8_t ToByte(float value) {
-    if (!(value > 0)) return 0;
-    if (value >= 1) return 255;
-    return static_cast<uint8_t>(value * 255.0f + 0.5f);
+// The ray through image point (x, y), one unit long along the view.
+F3 RayThrough(const View& view, float x, float y) {
+    return -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
+}
+
+// The triangle's perspective-correct weights at (x, y); answers their sum
+// before they were scaled to add up to 1.
+float WeightsAt(const TriangleShading& t, float x, float y, float (&w)[3]) {
+    const float rx = x - t.x0, ry = y - t.y0;
+    for (int k = 0; k < 3; ++k) w[k] = t.perX[k] * rx + t.perY[k] * ry + t.constant[k];
+    const float sum = w[0] + w[1] + w[2];
+    if (sum != 0 && std::isfinite(sum)) {
+        const float scale = 1.0f / sum;
+        for (float& k : w) k *= scale;
+    } else {
+        w[0] = w[1] = w[2] = 1.0f / 3;
+    }
+    return sum;
+}
+
+bool Drawn(const FrameLighting& lighting, const MapReference& map) {
+    return map.texture >= 0 && !lighting.draft;
+}
+
+// The directions in which u and v grow over the triangle through corners
+// p, scaled to one unit of each per unit of the other's texture space.
+void TangentsOf(const F3 (&p)[3], const TriangleShading& t, F3& tangent, F3& bitangent) {
+    const F3 e1 = p[1] - p[0], e2 = p[2] - p[0];
+    const float du1 = t.u[1] - t.u[0], dv1 = t.v[1] - t.v[0], du2 = t.u[2] - t.u[0], dv2 = t.v[2] - t.v[0];
+    const float det = du1 * dv2 - du2 * dv1;
+    if (!(std::fabs(det) > 1e-20f)) {
+        tangent = bitangent = F3{};
+        return;
+    }
+    tangent = NormalizeOr((e1 * dv2 - e2 * dv1) * (1.0f / det), F3{});
+    bitangent = NormalizeOr((e2 * du1 - e1 * du2) * (1.0f / det), F3{});
 }
 
 }  // namespace
@@ -37,8 +70,10 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
         }
         material = in.scene.materialOf[entry];
     }
-    t.material = &in.scene.materials[material];
-    t.map = t.material->texture >= 0 ? &in.textures[static_cast<std::size_t>(t.material->texture)] : nullptr;
+    const PreparedMaterial& m = in.scene.materials[material];
+    t.material = &m;
+    t.mapped = false;
+    for (const MapReference& map : m.maps) t.mapped = t.mapped || Drawn(in.lighting, map);
 
     t.x0 = static_cast<float>(c.s[0].x) * kFixedToPixels;
     t.y0 = static_cast<float>(c.s[0].y) * kFixedToPixels;
@@ -54,45 +89,54 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
         t.constant[k] = constant[k] * c.s[k].invW;
     }
     t.area = constant[0];
-    t.back = DoubleArea(c.s[0], c.s[1], c.s[2]) > 0;
+    if (Drawn(in.lighting, m.maps[kBumpMap])) {
+        // The corners in scene coordinates, from where they lie on the screen.
+        const View& view = in.lighting.view;
+        F3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            const float x = static_cast<float>(c.s[k].x) * kFixedToPixels, y = static_cast<float>(c.s[k].y) * kFixedToPixels;
+            p[k] = view.position + RayThrough(view, x, y) * (1.0f / c.s[k].invW);
+        }
+        TangentsOf(p, t, t.tangent, t.bitangent);
+    }
 }
 
-void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, uint8_t* out) {
-    const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
-    const float rx = x - t.x0, ry = y - t.y0;
+Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y) {
     float w[3];
-    for (int k = 0; k < 3; ++k) w[k] = t.perX[k] * rx + t.perY[k] * ry + t.constant[k];
-    const float sum = w[0] + w[1] + w[2];
-    if (sum != 0 && std::isfinite(sum)) {
-        const float scale = 1.0f / sum;
-        for (float& k : w) k *= scale;
-    } else {
-        w[0] = w[1] = w[2] = 1.0f / 3;
-    }
+    const float sum = WeightsAt(t, x, y, w);
     const View& view = in.lighting.view;
-    F3 normal = NormalizeFastOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
-    if (t.back) normal = -normal;
-    const float u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
-    const float v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
-
-    // The ray through the pixel, one unit long along the view, and the
+    SurfacePoint p;
+    // The ray through the point, one unit long along the view, and the
     // distance along the view (the weights' sum over the area is 1/w).
-    const F3 ray = -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
-    F3 point = view.position;
+    const F3 ray = RayThrough(view, x, y);
+    p.toViewer = -ray * InverseSqrt(Dot(ray, ray));
+    p.normal = NormalizeFastOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
+    // Both sides of a surface are lit: the normal turns towards the viewer.
+    if (Dot(p.normal, p.toViewer) < 0) p.normal = -p.normal;
+    p.tangent = t.tangent;
+    p.bitangent = t.bitangent;
+    p.at.u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
+    p.at.v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
+    if (t.mapped) {
+        // The derivatives of u = sum(w'k uk) / sum(w'k), with the unscaled
+        // weights w'k planes over the screen.
+        const float perX = t.perX[0] + t.perX[1] + t.perX[2], perY = t.perY[0] + t.perY[1] + t.perY[2];
+        const float inverse = sum != 0 && std::isfinite(sum) ? 1.0f / sum : 0.0f;
+        p.at.uAcross = (t.u[0] * t.perX[0] + t.u[1] * t.perX[1] + t.u[2] * t.perX[2] - p.at.u * perX) * inverse;
+        p.at.vAcross = (t.v[0] * t.perX[0] + t.v[1] * t.perX[1] + t.v[2] * t.perX[2] - p.at.v * perX) * inverse;
+        p.at.uDown = (t.u[0] * t.perY[0] + t.u[1] * t.perY[1] + t.u[2] * t.perY[2] - p.at.u * perY) * inverse;
+        p.at.vDown = (t.v[0] * t.perY[0] + t.v[1] * t.perY[1] + t.v[2] * t.perY[2] - p.at.v * perY) * inverse;
+    }
+    p.point = view.position;
     if (!in.lighting.points.empty()) {
         const float distance = sum != 0 ? t.area / sum : 0.0f;
-        point = point + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
+        p.point = p.point + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
     }
-    const F3 toViewer = -ray * InverseSqrt(Dot(ray, ray));
-    const F3 colour = ShadePoint(in.lighting, *t.material, t.map, normal, toViewer, point, u, v);
-    out[0] = ToByte(colour.z);
-    out[1] = ToByte(colour.y);
-    out[2] = ToByte(colour.x);
-    out[3] = 255;
+    return ShadePoint(in.lighting, *t.material, in.textures, p);
 }
 
-bool FourAtOnce(const FrameLighting& lighting, const PreparedMaterial& material) {
-    return lighting.lit && lighting.points.empty() && (material.texture < 0 || lighting.draft);
+bool FourAtOnce(const FrameLighting& lighting, const TriangleShading& t) {
+    return lighting.lit && lighting.points.empty() && !t.mapped;
 }
 
 namespace {
@@ -121,23 +165,14 @@ __m128 Dot4(const F3x4& a, const F3x4& b) {
 
 F3x4 Broadcast(F3 v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
 
-// ToByte, four at once.
-__m128i Bytes4(__m128 v) {
-    const __m128i scaled = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-    const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
-    const __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
-    const __m128i inRange = _mm_andnot_si128(full, _mm_and_si128(positive, scaled));
-    return _mm_or_si128(inRange, _mm_and_si128(full, _mm_set1_epi32(255)));
-}
-
 }  // namespace
 
-void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int px, int py, uint8_t* out) {
+void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
+               F3 (&out)[4]) {
     const View& view = in.lighting.view;
     const FrameLighting& frame = in.lighting;
-    const PreparedMaterial& m = *t[0]->material;
-    const __m128 x = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(px, px + 1, px + 2, px + 3)), _mm_set1_ps(0.5f));
-    const __m128 y = _mm_set1_ps(static_cast<float>(py) + 0.5f);
+    const __m128 x = _mm_loadu_ps(px);
+    const __m128 y = _mm_loadu_ps(py);
     const __m128 rx = _mm_sub_ps(x, Lanes(t, [](const TriangleShading& s) { return s.x0; }));
     const __m128 ry = _mm_sub_ps(y, Lanes(t, [](const TriangleShading& s) { return s.y0; }));
     __m128 w[3];
@@ -152,23 +187,7 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int p
     const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), sum);
     for (__m128& k : w) k = Select(valid, _mm_mul_ps(k, scale), _mm_set1_ps(1.0f / 3));
 
-    F3x4 n;
-    __m128* axis[3] = {&n.x, &n.y, &n.z};
-    for (int a = 0; a < 3; ++a) {
-        __m128 c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = Lanes(t, [k, a](const TriangleShading& s) { return a == 0 ? s.normal[k].x : a == 1 ? s.normal[k].y : s.normal[k].z; });
-        *axis[a] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], w[0]), _mm_mul_ps(c[1], w[1])), _mm_mul_ps(c[2], w[2]));
-    }
-    const __m128 squared = Dot4(n, n);
-    const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));
-    const __m128 inverse = InverseSqrt4(squared);
     const F3x4 back = Broadcast(view.back);
-    const __m128 flip = _mm_and_ps(Lanes(t, [](const TriangleShading& s) { return s.back ? -0.0f : 0.0f; }), _mm_set1_ps(-0.0f));
-    n.x = _mm_xor_ps(Select(usable, _mm_mul_ps(n.x, inverse), back.x), flip);
-    n.y = _mm_xor_ps(Select(usable, _mm_mul_ps(n.y, inverse), back.y), flip);
-    n.z = _mm_xor_ps(Select(usable, _mm_mul_ps(n.z, inverse), back.z), flip);
-
     const __m128 across = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), _mm_set1_ps(view.focal));
     const __m128 down = _mm_div_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), _mm_set1_ps(view.focal));
     const F3x4 right = Broadcast(view.right), up = Broadcast(view.up);
@@ -180,50 +199,95 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int p
                            _mm_mul_ps(_mm_xor_ps(ray.y, _mm_set1_ps(-0.0f)), rayScale),
                            _mm_mul_ps(_mm_xor_ps(ray.z, _mm_set1_ps(-0.0f)), rayScale)};
 
-    const F3x4 base = Broadcast(m.diffuse), specular = Broadcast(m.specular);
-    F3x4 colour = {_mm_set1_ps(m.emissive.x + m.ambient.x * frame.ambient),
-                   _mm_set1_ps(m.emissive.y + m.ambient.y * frame.ambient),
-                   _mm_set1_ps(m.emissive.z + m.ambient.z * frame.ambient)};
+    F3x4 n;
+    __m128* axis[3] = {&n.x, &n.y, &n.z};
+    for (int a = 0; a < 3; ++a) {
+        __m128 c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = Lanes(t, [k, a](const TriangleShading& s) { return a == 0 ? s.normal[k].x : a == 1 ? s.normal[k].y : s.normal[k].z; });
+        *axis[a] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], w[0]), _mm_mul_ps(c[1], w[1])), _mm_mul_ps(c[2], w[2]));
+    }
+    const __m128 squared = Dot4(n, n);
+    const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));
+    const __m128 inverse = InverseSqrt4(squared);
+    n.x = Select(usable, _mm_mul_ps(n.x, inverse), back.x);
+    n.y = Select(usable, _mm_mul_ps(n.y, inverse), back.y);
+    n.z = Select(usable, _mm_mul_ps(n.z, inverse), back.z);
+    // Turned towards the viewer where it faces away.
+    const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, toViewer), _mm_setzero_ps()), _mm_set1_ps(-0.0f));
+    n.x = _mm_xor_ps(n.x, flip);
+    n.y = _mm_xor_ps(n.y, flip);
+    n.z = _mm_xor_ps(n.z, flip);
+
+    F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
     const bool highlights = !frame.draft && frame.specular > 0;
     for (const DirectionalLight& l : frame.directional) {
         const F3x4 towards = Broadcast(l.towards), color = Broadcast(l.color);
-        const __m128 diffuse = Dot4(n, towards);
-        const __m128 lit = _mm_cmpgt_ps(diffuse, _mm_setzero_ps());
+        const __m128 cosine = Dot4(n, towards);
+        const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
         if (_mm_movemask_ps(lit) == 0) continue;
-        F3x4 term = {_mm_mul_ps(base.x, diffuse), _mm_mul_ps(base.y, diffuse), _mm_mul_ps(base.z, diffuse)};
-        if (highlights) {
-            const F3x4 halfway = {_mm_add_ps(towards.x, toViewer.x), _mm_add_ps(towards.y, toViewer.y),
-                                  _mm_add_ps(towards.z, toViewer.z)};
-            const __m128 length = Dot4(halfway, halfway);
-            const __m128 facing = Select(_mm_cmpgt_ps(length, _mm_set1_ps(1e-30f)),
-                                         _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(length)), _mm_setzero_ps());
-            const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, _mm_set1_ps(m.highlightFloor)));
-            const int lanes = _mm_movemask_ps(shines);
-            if (lanes != 0) {
-                alignas(16) float cosine[4], power[4];
-                _mm_store_ps(cosine, facing);
-                for (int k = 0; k < 4; ++k) power[k] = (lanes >> k & 1) != 0 ? frame.specular * std::pow(cosine[k], m.exponent) : 0.0f;
-                const __m128 p = _mm_load_ps(power);
-                term.x = Select(shines, _mm_add_ps(term.x, _mm_mul_ps(specular.x, p)), term.x);
-                term.y = Select(shines, _mm_add_ps(term.y, _mm_mul_ps(specular.y, p)), term.y);
-                term.z = Select(shines, _mm_add_ps(term.z, _mm_mul_ps(specular.z, p)), term.z);
-            }
+        const __m128 litCosine = _mm_and_ps(lit, cosine);
+        diffuse.x = _mm_add_ps(diffuse.x, _mm_mul_ps(color.x, litCosine));
+        diffuse.y = _mm_add_ps(diffuse.y, _mm_mul_ps(color.y, litCosine));
+        diffuse.z = _mm_add_ps(diffuse.z, _mm_mul_ps(color.z, litCosine));
+        if (!highlights) continue;
+        const F3x4 halfway = {_mm_add_ps(towards.x, toViewer.x), _mm_add_ps(towards.y, toViewer.y),
+                              _mm_add_ps(towards.z, toViewer.z)};
+        const __m128 length = Dot4(halfway, halfway);
+        const __m128 facing = Select(_mm_cmpgt_ps(length, _mm_set1_ps(1e-30f)),
+                                     _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(length)), _mm_setzero_ps());
+        const __m128 floor = Lanes(t, [](const TriangleShading& s) { return s.material->highlightFloor; });
+        const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, floor));
+        const int lanes = _mm_movemask_ps(shines);
+        if (lanes == 0) continue;
+        float cosines[4], facings[4], power[4];
+        _mm_storeu_ps(cosines, cosine);
+        _mm_storeu_ps(facings, facing);
+        for (int k = 0; k < 4; ++k) {
+            const PreparedMaterial& m = *t[k]->material;
+            power[k] = (lanes >> k & 1) != 0
+                           ? cosines[k] * frame.specular * m.highlightScale * std::pow(facings[k], m.exponent)
+                           : 0.0f;
         }
-        colour.x = Select(lit, _mm_add_ps(colour.x, _mm_mul_ps(term.x, color.x)), colour.x);
-        colour.y = Select(lit, _mm_add_ps(colour.y, _mm_mul_ps(term.y, color.y)), colour.y);
-        colour.z = Select(lit, _mm_add_ps(colour.z, _mm_mul_ps(term.z, color.z)), colour.z);
+        const __m128 p = _mm_loadu_ps(power);
+        highlight.x = _mm_add_ps(highlight.x, _mm_mul_ps(color.x, p));
+        highlight.y = _mm_add_ps(highlight.y, _mm_mul_ps(color.y, p));
+        highlight.z = _mm_add_ps(highlight.z, _mm_mul_ps(color.z, p));
     }
-    const __m128 exposure = _mm_set1_ps(frame.exposure);
-    alignas(16) int32_t red[4], green[4], blue[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(red), Bytes4(_mm_mul_ps(colour.x, exposure)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(green), Bytes4(_mm_mul_ps(colour.y, exposure)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(blue), Bytes4(_mm_mul_ps(colour.z, exposure)));
-    for (int k = 0; k < 4; ++k) {
-        out[4 * k] = static_cast<uint8_t>(blue[k]);
-        out[4 * k + 1] = static_cast<uint8_t>(green[k]);
-        out[4 * k + 2] = static_cast<uint8_t>(red[k]);
-        out[4 * k + 3] = 255;
+    // As ShadePoint: emissive + base * (diffuse + ambient) + specular * highlight.
+    const __m128 ambient = _mm_set1_ps(frame.ambient), exposure = _mm_set1_ps(frame.exposure);
+    auto material = [&t](F3 PreparedMaterial::*colour) {
+        return F3x4{Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).x; }),
+                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).y; }),
+                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).z; })};
+    };
+    const F3x4 base = material(&PreparedMaterial::diffuse), specular = material(&PreparedMaterial::specular);
+    const F3x4 emissive = material(&PreparedMaterial::emissive);
+    auto channel = [&](__m128 e, __m128 b, __m128 d, __m128 s, __m128 h) {
+        return _mm_mul_ps(_mm_add_ps(_mm_add_ps(e, _mm_mul_ps(b, _mm_add_ps(d, ambient))), _mm_mul_ps(s, h)), exposure);
+    };
+    float red[4], green[4], blue[4];
+    _mm_storeu_ps(red, channel(emissive.x, base.x, diffuse.x, specular.x, highlight.x));
+    _mm_storeu_ps(green, channel(emissive.y, base.y, diffuse.y, specular.y, highlight.y));
+    _mm_storeu_ps(blue, channel(emissive.z, base.z, diffuse.z, specular.z, highlight.z));
+    for (int k = 0; k < 4; ++k) out[k] = {red[k], green[k], blue[k]};
+}
+
+void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {
+    Premultiplied sum;
+    for (const Premultiplied& s : samples) {
+        sum.colour = sum.colour + s.colour;
+        sum.alpha += s.alpha;
     }
+    if (!(sum.alpha > 0)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    const F3 colour = sum.colour * (1.0f / sum.alpha);
+    out[0] = DisplayByte(colour.z);
+    out[1] = DisplayByte(colour.y);
+    out[2] = DisplayByte(colour.x);
+    out[3] = static_cast<uint8_t>(std::min(sum.alpha * (255.0f / kSamples), 255.0f) + 0.5f);
 }
 
 }  // namespace rt3d

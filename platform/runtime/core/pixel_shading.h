@@ -1,9 +1,10 @@
-// Shading the pixels a tile's visibility buffer names: a triangle's set-up
-// (its weights, normals, texture coordinates and material), then one pixel
-// at a time, or four neighbouring pixels at once with SSE when they share a
-// material the fast path can take. Both paths compute each value with the
-// same operations in the same order, so a pixel's colour does not depend on
-// its neighbours or on which path drew it.
+// Shading the points a tile's visibility buffer names: a triangle's set-up
+// (its weights, normals, texture coordinates and material), then one point
+// at a time, or four points (of any triangles the fast path takes) at once
+// with SSE. Both paths compute
+// each value with the same operations in the same order, so a pixel's
+// colour does not depend on its neighbours or on which path drew it.
+// Then the resolve of a pixel's samples into its bytes.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,20 @@ namespace rt3d {
 
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t);
 
-// Writes the pixel's blue, green, red and alpha.
-void ShadePixel(const TileInputs& in, const TriangleShading& t, int px, int py, uint8_t* out);
+// The triangle's shaded colour at image point (x, y), in pixels.
+Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y);
 
-// Whether ShadeFour takes pixels of this material under this frame's
-// lighting: lit, directional lights only, no diffuse map.
-bool FourAtOnce(const FrameLighting& lighting, const PreparedMaterial& material);
+// Whether ShadeFour takes pixels of this triangle under this frame's
+// lighting: lit, directional lights only, no maps drawn.
+bool FourAtOnce(const FrameLighting& lighting, const TriangleShading& t);
 
-// The four pixels px..px+3 of row py, one triangle set-up each, all of
-// one material that FourAtOnce takes; `out` is the first pixel's bytes.
-void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], int px, int py, uint8_t* out);
+// Four image points (x, y), one triangle set-up each, all of triangles
+// that FourAtOnce takes; opaque colours, as ShadeAt gives them.
+void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&x)[4], const float (&y)[4],
+               F3 (&out)[4]);
+
+// Writes a pixel's blue, green, red and alpha from its samples: the colour
+// of what covers it, and how much of it is covered.
+void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out);
 
 }  // namespace rt3d

@@ -19,15 +19,30 @@ struct RenderVertex {
 };
 static_assert(sizeof(RenderVertex) == 32);
 
-struct PreparedMaterial {
-    F3 ambient, diffuse, specular, emissive;
-    float exponent = 32.0f;  // Blinn-Phong exponent
-    // Below this cosine the highlight is under 1/1024 and is left out.
-    float highlightFloor = 0.8050f;
-    bool twoSided = true;
-    std::u16string diffuseMap;  // resolved path, empty for none
+// The maps a material may name, as the shading uses them.
+enum MapUse : int { kDiffuseMap, kBumpMap, kSpecularMap, kOpacityMap, kAmbientMap, kMapUses };
+
+struct MapReference {
+    std::u16string path;  // resolved, empty for none
     float uScale = 1, vScale = 1, uOffset = 0, vOffset = 0;
     int texture = -1;  // index into the renderer's decoded textures, once loaded
+};
+
+// Colours are in linear light.
+struct PreparedMaterial {
+    F3 diffuse, specular, emissive;
+    float exponent = 32.0f;  // Blinn-Phong exponent
+    // The highlight's peak for a light of intensity 1: normalised, so that
+    // a broad highlight is a faint one.
+    float highlightScale = 1.35f;
+    // Below this cosine the highlight is under 1/1024 and is left out.
+    float highlightFloor = 0.8050f;
+    float opacity = 1;
+    bool twoSided = true;
+    // Blended over what lies behind: not wholly opaque, or a map that
+    // decides its opacity has some.
+    bool translucent = false;
+    MapReference maps[kMapUses];
 };
 
 struct PointLight {
@@ -35,9 +50,16 @@ struct PointLight {
     F3 color;  // colour times multiplier
 };
 
+// The edges of the framing camera's view: left, right, bottom, top.
+inline constexpr int kFramingEdges = 4;
+
 struct Bounds {
     double lower[3] = {0, 0, 0};
     double upper[3] = {0, 0, 0};
+    // For each edge of the framing camera's view, the position that reaches
+    // farthest past it (see FramingSupport in camera.h): the view fitted
+    // to these four holds every position.
+    double outermost[kFramingEdges][3] = {};
     bool empty = true;
 };
 
@@ -48,6 +70,9 @@ struct PreparedScene {
     std::vector<PreparedMaterial> materials;  // the last one is the default material
     std::vector<PointLight> lights;
     Bounds bounds;  // of every finite position of the drawn meshes
+    // The scene's centre, taken off every position (and the camera's) in
+    // double precision before it becomes a float.
+    double origin[3] = {0, 0, 0};
 
     uint32_t TriangleCount() const { return static_cast<uint32_t>(materialOf.size()); }
 };

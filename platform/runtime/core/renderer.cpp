@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/runtime/core/map_loading.h"
+
 namespace rt3d {
 
 Renderer::Renderer(int threads) : threads_(threads) {}
@@ -12,10 +14,19 @@ void Renderer::SetScene(PreparedScene scene) {
     bins_.Invalidate();
 }
 
+void Renderer::DropMaps() {
+    std::vector<Texture>().swap(textures_);
+    for (PreparedMaterial& m : scene_.materials) {
+        for (MapReference& map : m.maps) map.texture = -1;
+        SetTranslucency(m, textures_);
+    }
+}
+
 std::size_t Renderer::DataBytes() const {
     std::size_t bytes = scene_.vertices.capacity() * sizeof(RenderVertex) + scene_.indices.capacity() * 4 +
                         scene_.materialOf.capacity() * 2 + scene_.materials.capacity() * sizeof(PreparedMaterial);
-    for (const Texture& t : textures_) bytes += t.rgba.capacity();
+    for (const Texture& t : textures_)
+        for (const MipLevel& level : t.levels) bytes += level.rgba.capacity();
     return bytes + bins_.DataBytes();
 }
 

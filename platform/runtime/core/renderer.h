@@ -34,6 +34,8 @@ public:
     PreparedScene& Scene() { return scene_; }
     // Decoded maps, which the scene's materials name by index.
     std::vector<Texture>& Textures() { return textures_; }
+    // Lets the decoded maps go: the scene is drawn as if it named none.
+    void DropMaps();
 
     // The next Draw starts a new image: its geometry is transformed and
     // binned again even if nothing about it changed.

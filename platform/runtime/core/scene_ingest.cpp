@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/runtime/core/camera.h"
 #include "platform/runtime/core/mesh_vertices.h"
+#include "platform/runtime/core/texture.h"
 #include "protocol/name_text.h"
 
 namespace rt3d {
@@ -38,42 +40,65 @@ std::u16string Widen(const char* name, std::size_t length) {
     return wide;
 }
 
-float HighlightFloor(float exponent) { return static_cast<float>(std::pow(1.0 / 1024, 1.0 / exponent)); }
+F3 LinearColour(const Rgb& c) {
+    const F3 display = Colour(c);
+    return {LinearOf(display.x), LinearOf(display.y), LinearOf(display.z)};
+}
+
+// Normalised Blinn-Phong: the peak grows with the exponent as the lobe
+// narrows, so that the light a highlight reflects stays about the same and
+// a broad one is faint.
+void SetHighlight(PreparedMaterial& p, float exponent) {
+    constexpr double kPi = 3.14159265358979323846;
+    p.exponent = exponent;
+    p.highlightScale = static_cast<float>((exponent + 2.0) / (8.0 * kPi));
+    p.highlightFloor = static_cast<float>(std::pow(std::min(1.0, 1.0 / (1024.0 * p.highlightScale)), 1.0 / exponent));
+}
+
+MapReference MapOf(const TextureMap& map, const std::u16string& folder) {
+    MapReference r;
+    const auto* end = static_cast<const char*>(std::memchr(map.fileName, 0, sizeof map.fileName));
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - map.fileName) : 0;
+    if (length > 0) r.path = ResolveMapName(map.fileName, length, folder);
+    r.uScale = FiniteOr(map.uScale, 1);
+    r.vScale = FiniteOr(map.vScale, 1);
+    r.uOffset = FiniteOr(map.uOffset, 0);
+    r.vOffset = FiniteOr(map.vOffset, 0);
+    return r;
+}
 
 PreparedMaterial Prepare(const Material& m, const std::u16string& folder) {
     PreparedMaterial p;
-    p.ambient = Colour(m.ambient);
-    p.diffuse = Colour(m.diffuse);
-    p.specular = Colour(m.specular);
-    p.emissive = Colour(m.emissive);
-    // The MTL reader keeps ln(Ns) / 10.
+    // Colours in material files are display values, as a colour picker
+    // shows them.
+    p.diffuse = LinearColour(m.diffuse);
+    p.specular = LinearColour(m.specular);
+    p.emissive = LinearColour(m.emissive);
+    // The MTL reader keeps ln(Ns) / 10; Ns 0, common in exported files,
+    // gives the broadest highlight.
     const double exponent = std::exp(10.0 * m.shininess2);
-    p.exponent = std::isfinite(m.shininess2) ? static_cast<float>(std::clamp(exponent, 1.0, 65536.0)) : 32.0f;
-    p.highlightFloor = HighlightFloor(p.exponent);
+    SetHighlight(p, std::isnan(m.shininess2) ? 32.0f : static_cast<float>(std::clamp(exponent, 1.0, 65536.0)));
+    const double opacity = std::isfinite(m.transparency) ? 1.0 - m.transparency : 1.0;
+    p.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
     p.twoSided = m.twoSided != 0;
-    const TextureMap& map = m.maps[kMapDiffuse];
-    const auto* end = static_cast<const char*>(std::memchr(map.fileName, 0, sizeof map.fileName));
-    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - map.fileName) : 0;
-    if (length > 0) p.diffuseMap = ResolveMapName(map.fileName, length, folder);
-    p.uScale = FiniteOr(map.uScale, 1);
-    p.vScale = FiniteOr(map.vScale, 1);
-    p.uOffset = FiniteOr(map.uOffset, 0);
-    p.vOffset = FiniteOr(map.vOffset, 0);
+    constexpr MapSlot kSlotOf[kMapUses] = {kMapDiffuse, kMapBump, kMapSpecular, kMapOpacity, kMapAmbient};
+    for (int use = 0; use < kMapUses; ++use) p.maps[use] = MapOf(m.maps[kSlotOf[use]], folder);
     return p;
 }
 
 PreparedMaterial DefaultMaterial() {
     PreparedMaterial p;
-    p.ambient = {0.1f, 0.1f, 0.1f};
-    p.diffuse = {0.75f, 0.75f, 0.75f};
-    p.specular = {0.25f, 0.25f, 0.25f};
-    p.exponent = 32.0f;
-    p.highlightFloor = HighlightFloor(p.exponent);
+    p.diffuse = {0.52f, 0.52f, 0.52f};
+    p.specular = {0.05f, 0.05f, 0.05f};
+    SetHighlight(p, 32.0f);
     p.twoSided = true;
     return p;
 }
 
-void AddBounds(const Mesh& mesh, Bounds& bounds) {
+// Adds the mesh's positions to the bounds; `reach` holds how far the
+// outermost positions lie along each of the framing support directions.
+void AddBounds(const Mesh& mesh, const double (&support)[kFramingEdges][3], Bounds& bounds,
+               double (&reach)[kFramingEdges]) {
     if (mesh.vertices == nullptr) return;
     for (int32_t i = 0; i < mesh.vertexCount; ++i) {
         if (!FitsFloat(mesh.vertices[i])) continue;
@@ -82,13 +107,21 @@ void AddBounds(const Mesh& mesh, Bounds& bounds) {
             bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);
             bounds.upper[a] = bounds.empty ? v[a] : std::max(bounds.upper[a], v[a]);
         }
+        for (int e = 0; e < kFramingEdges; ++e) {
+            const double along = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
+            if (!bounds.empty && !(along > reach[e])) continue;
+            reach[e] = along;
+            std::copy(v, v + 3, bounds.outermost[e]);
+        }
         bounds.empty = false;
     }
 }
 
-void AddLight(const Light& light, std::vector<PointLight>& lights) {
+void AddLight(const Light& light, const double (&origin)[3], std::vector<PointLight>& lights) {
     const double m = std::isfinite(light.multiplier) && light.multiplier > 0 ? light.multiplier : 1.0;
-    const F3 position{FiniteOr(light.position.x, 0), FiniteOr(light.position.y, 0), FiniteOr(light.position.z, 0)};
+    auto along = [&](double p, double o) { return FiniteOr(p - o, 0); };
+    const F3 position{along(light.position.x, origin[0]), along(light.position.y, origin[1]),
+                      along(light.position.z, origin[2])};
     lights.push_back({position, Colour(light.color) * static_cast<float>(m)});
 }
 
@@ -125,13 +158,17 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
     const uint32_t materialCount = static_cast<uint32_t>(out.materials.size());
     out.materials.push_back(DefaultMaterial());
 
-    for (const Light* l : ListOf(scene.lights, kMaxListLength)) AddLight(*l, out.lights);
+    const std::vector<const Mesh*> meshes = ListOf(scene.meshes, kMaxListLength);
+    double support[kFramingEdges][3], reach[kFramingEdges] = {};
+    FramingSupport(support);
+    for (const Mesh* mesh : meshes)
+        if (mesh->hidden == 0) AddBounds(*mesh, support, out.bounds, reach);
+    if (!out.bounds.empty)
+        for (int a = 0; a < 3; ++a) out.origin[a] = 0.5 * (out.bounds.lower[a] + out.bounds.upper[a]);
 
-    for (const Mesh* mesh : ListOf(scene.meshes, kMaxListLength)) {
-        if (mesh->hidden != 0) continue;
-        AddBounds(*mesh, out.bounds);
-        AppendMesh(*mesh, materialCount, out);
-    }
+    for (const Light* l : ListOf(scene.lights, kMaxListLength)) AddLight(*l, out.origin, out.lights);
+    for (const Mesh* mesh : meshes)
+        if (mesh->hidden == 0) AppendMesh(*mesh, materialCount, out.origin, out);
     out.vertices.shrink_to_fit();
     out.indices.shrink_to_fit();
     out.materialOf.shrink_to_fit();

@@ -1,5 +1,8 @@
-// Per-pixel Blinn-Phong: the material's ambient, diffuse (times its diffuse
-// map) and specular colours under the frame's lights.
+// Per-pixel shading in linear light: a share of the surface's colour as
+// ambient light, then diffuse light and normalised Blinn-Phong highlights
+// from each of the frame's lights. The surface's colour is the material's
+// diffuse colour times its diffuse map; its opacity the material's times
+// the opacity map's and the diffuse map's alpha.
 #pragma once
 
 #include <cmath>
@@ -39,35 +42,53 @@ struct FrameLighting {
 
 FrameLighting LightingFor(const PreparedScene& scene, const View& view, const ShadingSettings& settings);
 
-// One light's diffuse and highlight terms, added to `sum`.
-inline void AddLight(const FrameLighting& frame, const PreparedMaterial& m, F3 base, F3 n, F3 toViewer, F3 towards,
-                     F3 color, F3& sum) {
-    const float diffuse = Dot(n, towards);
-    if (diffuse <= 0) return;
-    F3 term = base * diffuse;
-    if (!frame.draft && frame.specular > 0) {
-        const F3 halfway = towards + toViewer;
-        const float squared = Dot(halfway, halfway);
-        const float facing = squared > 1e-30f ? Dot(n, halfway) * InverseSqrt(squared) : 0.0f;
-        if (facing > m.highlightFloor) term = term + m.specular * (frame.specular * std::pow(facing, m.exponent));
-    }
-    sum = sum + term * color;
+// A shaded point: its colour in linear light with its alpha multiplied in.
+struct Shaded {
+    F3 colour;
+    float alpha = 1;
+};
+
+// Where a point lies on its maps: texture coordinates and how far they move
+// from one pixel to the next, across and down.
+struct MapPoint {
+    float u = 0, v = 0;
+    float uAcross = 0, vAcross = 0, uDown = 0, vDown = 0;
+};
+
+// One light's diffuse and highlight terms, added to `diffuse` and `highlight`.
+inline void AddLight(const FrameLighting& frame, const PreparedMaterial& m, F3 n, F3 toViewer, F3 towards, F3 color,
+                     F3& diffuse, F3& highlight) {
+    const float cosine = Dot(n, towards);
+    if (cosine <= 0) return;
+    diffuse = diffuse + color * cosine;
+    if (frame.draft || frame.specular <= 0) return;
+    const F3 halfway = towards + toViewer;
+    const float squared = Dot(halfway, halfway);
+    const float facing = squared > 1e-30f ? Dot(n, halfway) * InverseSqrt(squared) : 0.0f;
+    if (facing > m.highlightFloor)
+        highlight = highlight + color * (cosine * frame.specular * m.highlightScale * std::pow(facing, m.exponent));
 }
 
-// The colour of a surface point, each channel from 0 up. `toViewer` is a
-// unit vector, `point` the point in scene coordinates, `normal` a unit
-// normal facing the viewer's side.
-inline F3 ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const Texture* map, F3 n, F3 toViewer,
-                     F3 point, float u, float v) {
-    F3 base = m.diffuse;
-    if (map != nullptr && !frame.draft)
-        base = base * SampleBilinear(*map, u * m.uScale + m.uOffset, v * m.vScale + m.vOffset);
-    if (!frame.lit) return (m.emissive + base) * frame.exposure;
-    F3 sum = m.emissive + m.ambient * frame.ambient;
-    for (const DirectionalLight& l : frame.directional) AddLight(frame, m, base, n, toViewer, l.towards, l.color, sum);
-    for (const PointLight& l : frame.points)
-        AddLight(frame, m, base, n, toViewer, NormalizeFastOr(l.position - point, n), l.color, sum);
-    return sum * frame.exposure;
-}
+// The texel of one of the material's maps at a point, or none (alpha 1,
+// colour 1) when it has no such map or maps are off.
+Texel MapTexel(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures, MapUse use,
+               const MapPoint& at);
+
+// The map's coordinates for a point's texture coordinates.
+inline float MapU(const MapReference& map, float u) { return u * map.uScale + map.uOffset; }
+inline float MapV(const MapReference& map, float v) { return v * map.vScale + map.vOffset; }
+
+// A point of a surface as shading sees it: `normal` a unit normal facing
+// the viewer's side, `tangent` and `bitangent` the directions in which u
+// and v grow (for bump maps), `toViewer` a unit vector, `point` the point
+// in scene coordinates.
+struct SurfacePoint {
+    F3 normal, tangent, bitangent, toViewer, point;
+    MapPoint at;
+};
+
+// The shaded colour of a surface point.
+Shaded ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
+                  const SurfacePoint& p);
 
 }  // namespace rt3d

@@ -1,64 +1,189 @@
 #include "platform/runtime/core/texture.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "platform/runtime/core/stb_image_decoder.h"
 
 namespace rt3d {
 namespace {
 
-// Larger maps are refused: the decoded texels would not fit a 32-bit
-// process beside the scene.
-constexpr int kMaxTextureSide = 16384;
+// std::floor for the values texture coordinates mostly hold, without the
+// library call that SSE2 alone needs for it.
+float Floor(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return std::floor(x);
+    const float truncated = static_cast<float>(static_cast<int32_t>(x));
+    return truncated > x ? truncated - 1.0f : truncated;
+}
 
-// Position along one axis: texel pair and the weight of the second.
-struct Tap {
-    int first, second;
-    float weight;
-};
+const std::array<float, 256>& LinearTable() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = LinearOf(static_cast<float>(i) / 255.0f);
+        return t;
+    }();
+    return table;
+}
 
-Tap TapOf(float coordinate, int size) {
-    float wrapped = coordinate - std::floor(coordinate);
-    if (!(wrapped >= 0.0f && wrapped < 1.0f)) wrapped = 0;  // NaN and the rounding of huge values
-    const float texel = wrapped * static_cast<float>(size) - 0.5f;
-    const float below = std::floor(texel);
-    int first = static_cast<int>(below);
-    const float weight = texel - below;
-    if (first < 0) first += size;
-    int second = first + 1;
-    if (second >= size) second -= size;
-    return {first, second, weight};
+constexpr int kDisplaySteps = 4096;
+
+const std::array<uint8_t, kDisplaySteps + 1>& DisplayTable() {
+    static const std::array<uint8_t, kDisplaySteps + 1> table = [] {
+        std::array<uint8_t, kDisplaySteps + 1> t{};
+        for (int i = 0; i <= kDisplaySteps; ++i) {
+            const double l = static_cast<double>(i) / kDisplaySteps;
+            const double d = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+            t[i] = static_cast<uint8_t>(std::lround(std::clamp(d, 0.0, 1.0) * 255));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The bilinear mix of the four texels around (u, v) as they are stored
+// (0 to 255), in red, green, blue and alpha lanes. Kept in registers: a
+// record handed back through memory here stalls the loads that follow.
+__m128 Bilinear(const MipLevel& level, float u, float v) {
+    // Along one axis: the first of the two texels, the second, and the
+    // weight of the second.
+    int first[2], second[2];
+    float weight[2];
+    // Rows are stored from the top; v = 0 is the bottom edge.
+    const float coordinate[2] = {u, 1.0f - v};
+    const int size[2] = {level.width, level.height};
+    for (int a = 0; a < 2; ++a) {
+        float wrapped = coordinate[a] - Floor(coordinate[a]);
+        if (!(wrapped >= 0.0f && wrapped < 1.0f)) wrapped = 0;  // NaN and the rounding of huge values
+        const float texel = wrapped * static_cast<float>(size[a]) - 0.5f;
+        const float below = Floor(texel);
+        first[a] = static_cast<int>(below);
+        weight[a] = texel - below;
+        if (first[a] < 0) first[a] += size[a];
+        second[a] = first[a] + 1;
+        if (second[a] >= size[a]) second[a] -= size[a];
+    }
+    const uint8_t* row0 = level.rgba.data() + static_cast<std::size_t>(first[1]) * level.width * 4;
+    const uint8_t* row1 = level.rgba.data() + static_cast<std::size_t>(second[1]) * level.width * 4;
+    auto texel = [](const uint8_t* p) {
+        int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        return _mm_cvtepi32_ps(wide);
+    };
+    const __m128 wx = _mm_set1_ps(weight[0]), wy = _mm_set1_ps(weight[1]);
+    const __m128 a = texel(row0 + first[0] * 4), b = texel(row0 + second[0] * 4);
+    const __m128 c = texel(row1 + first[0] * 4), d = texel(row1 + second[0] * 4);
+    const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
+    const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), wx));
+    return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy));
+}
+
+constexpr int kLinearSteps = 4096;
+
+// LinearOf over 0..255, in kLinearSteps steps.
+const std::array<float, kLinearSteps + 1>& FineLinearTable() {
+    static const std::array<float, kLinearSteps + 1> table = [] {
+        std::array<float, kLinearSteps + 1> t{};
+        for (int i = 0; i <= kLinearSteps; ++i) t[i] = LinearOf(static_cast<float>(i) / kLinearSteps);
+        return t;
+    }();
+    return table;
+}
+
+// The stored values as colours in linear light or as data, all 0 to 1.
+Texel TexelOf(__m128 stored, TexelValues values) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm_mul_ps(stored, _mm_set1_ps(1.0f / 255.0f)));
+    if (values == TexelValues::data) return {{out[0], out[1], out[2]}, out[3]};
+    const std::array<float, kLinearSteps + 1>& linear = FineLinearTable();
+    auto colour = [&](float display) { return linear[static_cast<int>(display * kLinearSteps + 0.5f)]; };
+    return {{colour(out[0]), colour(out[1]), colour(out[2])}, out[3]};
 }
 
 }  // namespace
 
-bool DecodeTexture(const uint8_t* bytes, std::size_t size, Texture& out) {
-    if (bytes == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return false;
-    int width = 0, height = 0;
-    if (!ImageSize(bytes, size, width, height)) return false;
-    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) return false;
-    return DecodeRgba(bytes, size, out.width, out.height, out.rgba);
+float LinearOf(float display) {
+    if (!(display > 0)) return 0;
+    if (display <= 0.04045f) return display / 12.92f;
+    return std::pow((display + 0.055f) / 1.055f, 2.4f);
 }
 
-F3 SampleBilinear(const Texture& t, float u, float v) {
-    const Tap x = TapOf(u, t.width);
-    // Rows are stored from the top; v = 0 is the bottom edge.
-    const Tap y = TapOf(1.0f - v, t.height);
-    const uint8_t* row0 = t.rgba.data() + static_cast<std::size_t>(y.first) * t.width * 4;
-    const uint8_t* row1 = t.rgba.data() + static_cast<std::size_t>(y.second) * t.width * 4;
-    const uint8_t* p00 = row0 + x.first * 4;
-    const uint8_t* p01 = row0 + x.second * 4;
-    const uint8_t* p10 = row1 + x.first * 4;
-    const uint8_t* p11 = row1 + x.second * 4;
-    float c[3];
-    for (int k = 0; k < 3; ++k) {
-        const float top = p00[k] + (p01[k] - p00[k]) * x.weight;
-        const float bottom = p10[k] + (p11[k] - p10[k]) * x.weight;
-        c[k] = (top + (bottom - top) * y.weight) * (1.0f / 255.0f);
+float LinearOf(uint8_t display) { return LinearTable()[display]; }
+
+uint8_t DisplayByte(float linear) {
+    if (!(linear > 0)) return 0;
+    if (linear >= 1) return 255;
+    return DisplayTable()[static_cast<int>(linear * kDisplaySteps + 0.5f)];
+}
+
+DecodeResult DecodeTexture(const uint8_t* bytes, std::size_t size, Texture& out) {
+    if (bytes == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return DecodeResult::notAnImage;
+    int width = 0, height = 0;
+    if (!ImageSize(bytes, size, width, height) || width <= 0 || height <= 0) return DecodeResult::notAnImage;
+    if (width > kMaxTextureSide || height > kMaxTextureSide ||
+        static_cast<int64_t>(width) * height > kMaxTextureTexels)
+        return DecodeResult::tooLarge;
+    MipLevel first;
+    if (!DecodeRgba(bytes, size, first.width, first.height, first.rgba)) return DecodeResult::notAnImage;
+    out.levels.clear();
+    out.levels.push_back(std::move(first));
+    BuildMipLevels(out);
+    return DecodeResult::decoded;
+}
+
+void BuildMipLevels(Texture& t) {
+    t.levels.resize(1);
+    const std::vector<uint8_t>& top = t.levels[0].rgba;
+    t.translucent = false;
+    for (std::size_t i = 3; i < top.size() && !t.translucent; i += 4) t.translucent = top[i] != 255;
+    while (t.levels.back().width > 1 || t.levels.back().height > 1) {
+        const MipLevel& above = t.levels.back();
+        MipLevel below;
+        below.width = std::max(1, above.width / 2);
+        below.height = std::max(1, above.height / 2);
+        below.rgba.resize(static_cast<std::size_t>(below.width) * below.height * 4);
+        // Each texel averages the 2 x 2 above it, colours in linear light
+        // (so that fine black and white checks give their mean grey); an
+        // odd last row or column is folded into the texels beside it.
+        const std::array<float, 256>& linear = LinearTable();
+        for (int y = 0; y < below.height; ++y) {
+            const int y0 = 2 * y, yEnd = y == below.height - 1 ? above.height - 1 : std::min(2 * y + 1, above.height - 1);
+            for (int x = 0; x < below.width; ++x) {
+                const int x0 = 2 * x, xEnd = x == below.width - 1 ? above.width - 1 : std::min(2 * x + 1, above.width - 1);
+                float colour[3] = {0, 0, 0};
+                unsigned alpha = 0, count = 0;
+                for (int sy = y0; sy <= yEnd; ++sy)
+                    for (int sx = x0; sx <= xEnd; ++sx) {
+                        const uint8_t* p = above.rgba.data() + (static_cast<std::size_t>(sy) * above.width + sx) * 4;
+                        for (int k = 0; k < 3; ++k) colour[k] += linear[p[k]];
+                        alpha += p[3];
+                        ++count;
+                    }
+                uint8_t* q = below.rgba.data() + (static_cast<std::size_t>(y) * below.width + x) * 4;
+                for (int k = 0; k < 3; ++k) q[k] = DisplayByte(colour[k] / static_cast<float>(count));
+                q[3] = static_cast<uint8_t>((alpha + count / 2) / count);
+            }
+        }
+        t.levels.push_back(std::move(below));
     }
-    return {c[0], c[1], c[2]};
+}
+
+Texel SampleTrilinear(const Texture& t, float u, float v, float footprint, TexelValues values) {
+    const int last = static_cast<int>(t.levels.size()) - 1;
+    const float lod = footprint > 1 ? std::min(std::log2(footprint), static_cast<float>(last)) : 0.0f;
+    if (!(lod > 0)) return TexelOf(Bilinear(t.levels[0], u, v), values);
+    const int fine = std::min(static_cast<int>(lod), last), coarse = std::min(fine + 1, last);
+    const float weight = lod - static_cast<float>(fine);
+    const __m128 a = Bilinear(t.levels[static_cast<std::size_t>(fine)], u, v);
+    if (weight == 0 || coarse == fine) return TexelOf(a, values);
+    const __m128 b = Bilinear(t.levels[static_cast<std::size_t>(coarse)], u, v);
+    return TexelOf(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(weight))), values);
 }
 
 }  // namespace rt3d

@@ -12,13 +12,15 @@ namespace rt3d {
 namespace {
 
 // One edge's function over the rectangle being drawn: its value at the
-// first pixel and its steps. An edge that every pixel of the rectangle is
-// inside of is made inactive (value 0, no steps).
+// first pixel's centre, its steps from pixel to pixel and its offset at
+// each sample. An edge that every sample of the rectangle is inside of is
+// made inactive (all 0).
 struct Edge {
     int32_t value, stepX, stepY;
+    int32_t lane[kSamples];
 };
 
-// False when no pixel of the rectangle lies inside the edge. `Wide` holds
+// False when no sample of the rectangle lies inside the edge. `Wide` holds
 // the edge function over the triangle's box: 64 bits in general, 32 when
 // the box is under 2^14 subpixels across (every value then stays below
 // 2^30), which 32-bit code computes much faster.
@@ -26,22 +28,31 @@ template <typename Wide>
 bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
     const Wide A = static_cast<Wide>(a.y) - b.y;
     const Wide B = static_cast<Wide>(b.x) - a.x;
-    // Pixels exactly on an edge belong to the triangle on its one side:
+    // Samples exactly on an edge belong to the triangle on its one side:
     // the edge's two triangles see it with A and B of opposite signs.
     const Wide bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
-    const Wide sampleX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
-    const Wide sampleY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
-    const Wide value = A * (sampleX - a.x) + B * (sampleY - a.y) + bias;
+    const Wide centreX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
+    const Wide centreY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
+    const Wide value = A * (centreX - a.x) + B * (centreY - a.y) + bias;
+    Wide lane[kSamples], laneLow = 0, laneHigh = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        lane[k] = A * kSampleOffset[k][0] + B * kSampleOffset[k][1];
+        laneLow = std::min(laneLow, lane[k]);
+        laneHigh = std::max(laneHigh, lane[k]);
+    }
     const Wide dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
-    const Wide highest = value + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
+    const Wide highest = value + laneHigh + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
     if (highest < 0) return false;
-    const Wide lowest = value + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
+    const Wide lowest = value + laneLow + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
     if (lowest >= 0) {
-        edge = {0, 0, 0};
+        edge = Edge{};
         return true;
     }
     // The edge crosses the rectangle, so its values there fit 32 bits.
-    edge = {static_cast<int32_t>(value), static_cast<int32_t>(A * kSubpixels), static_cast<int32_t>(B * kSubpixels)};
+    edge.value = static_cast<int32_t>(value);
+    edge.stepX = static_cast<int32_t>(A * kSubpixels);
+    edge.stepY = static_cast<int32_t>(B * kSubpixels);
+    for (int k = 0; k < kSamples; ++k) edge.lane[k] = static_cast<int32_t>(lane[k]);
     return true;
 }
 
@@ -50,13 +61,6 @@ bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
                 Edge (&e)[3]) {
     return SetUpEdge<Wide>(a, b, px, py, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, nx, ny, e[1]) &&
            SetUpEdge<Wide>(d, a, px, py, nx, ny, e[2]);
-}
-
-// An edge's steps to each of four neighbouring pixels: step x (0, 1, 2, 3),
-// wrapping as single steps do.
-__m128i LaneSteps(int32_t step) {
-    const uint32_t u = static_cast<uint32_t>(step);
-    return _mm_set_epi32(static_cast<int32_t>(3u * u), static_cast<int32_t>(2u * u), static_cast<int32_t>(u), 0);
 }
 
 // 1/w over the screen as a plane through the three corners: at pixel
@@ -80,84 +84,212 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
     return p;
 }
 
-void RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+// What rasterising a triangle does with the samples it covers: an opaque
+// one writes its depth and entry where it is nearest so far; a translucent
+// one marks those in front of the opaque ones in `covered`.
+enum class Coverage { opaque, translucent };
+
+// Rasterises the triangle over the pixels of `r` that it may cover, a
+// pixel's four samples at once; answers those pixels (empty when x0 >= x1).
+template <Coverage kind>
+PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
     const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
     const int32_t top = std::min({a.y, b.y, d.y}), bottom = std::max({a.y, b.y, d.y});
-    const PixelSpan xs = CentresWithin(left, right), ys = CentresWithin(top, bottom);
+    const PixelSpan xs = SamplesWithin(left, right), ys = SamplesWithin(top, bottom);
     const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
     const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
-    if (px0 > px1 || py0 > py1) return;
+    constexpr PixelRect kNone{0, 0, 0, 0};
+    if (px0 > px1 || py0 > py1) return kNone;
     const int nx = px1 - px0, ny = py1 - py0;
     Edge e[3];
     constexpr int32_t kNarrow = 1 << 14;
     const bool narrow = right - left < kNarrow && bottom - top < kNarrow;
     if (!(narrow ? SetUpEdges<int32_t>(a, b, d, px0, py0, nx, ny, e) : SetUpEdges<int64_t>(a, b, d, px0, py0, nx, ny, e)))
-        return;
+        return kNone;
     const DepthPlane plane = PlaneOf(a, b, d);
-    // Four pixels of a row at a time. Edge values step exactly (integers);
-    // depth is computed per pixel from its own position, so a pixel gets the
-    // same value wherever its row starts.
-    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-    const __m128i edgeLane[3] = {LaneSteps(e[0].stepX), LaneSteps(e[1].stepX), LaneSteps(e[2].stepX)};
-    const __m128i edgeStep4[3] = {_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[0].stepX) * 4u)),
-                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[1].stepX) * 4u)),
-                                  _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(e[2].stepX) * 4u))};
-    const __m128 perX = _mm_set1_ps(plane.perX), halfPixel = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(plane.x0);
+    // Depth is computed per sample from its own position, so a sample gets
+    // the same value wherever its row starts; edge values step exactly.
+    const __m128 sampleX = _mm_setr_ps(0.5f + kSampleOffset[0][0] * kFixedToPixels, 0.5f + kSampleOffset[1][0] * kFixedToPixels,
+                                       0.5f + kSampleOffset[2][0] * kFixedToPixels, 0.5f + kSampleOffset[3][0] * kFixedToPixels);
+    const __m128 sampleY = _mm_setr_ps(0.5f + kSampleOffset[0][1] * kFixedToPixels, 0.5f + kSampleOffset[1][1] * kFixedToPixels,
+                                       0.5f + kSampleOffset[2][1] * kFixedToPixels, 0.5f + kSampleOffset[3][1] * kFixedToPixels);
+    const __m128 perX = _mm_set1_ps(plane.perX), perY = _mm_set1_ps(plane.perY), base = _mm_set1_ps(plane.base);
+    const __m128 x0 = _mm_set1_ps(plane.x0), y0 = _mm_set1_ps(plane.y0);
     const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(entry));
-    uint32_t row[3] = {static_cast<uint32_t>(e[0].value), static_cast<uint32_t>(e[1].value),
-                       static_cast<uint32_t>(e[2].value)};
-    for (int py = py0; py <= py1; ++py) {
-        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), edgeLane[0]);
-        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), edgeLane[1]);
-        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), edgeLane[2]);
-        const __m128 rowDepth = _mm_set1_ps(plane.base + plane.perY * (static_cast<float>(py) + 0.5f - plane.y0));
-        float* depth = s.depth + (py - tileY0) * kTileSize - tileX0;
-        uint32_t* id = s.id + (py - tileY0) * kTileSize - tileX0;
-        for (int px = px0; px <= px1; px += 4) {
-            const __m128i column = _mm_add_epi32(_mm_set1_epi32(px), lane);
-            // Inside all three edges (sign bits clear) and not past the row's end.
-            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
-            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_set1_epi32(px1 + 1), column));
-            if (_mm_movemask_epi8(keep) != 0) {
-                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(column), halfPixel), x0);
-                const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
-                const __m128 old = _mm_loadu_ps(depth + px);
-                keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
-                const __m128 keepF = _mm_castsi128_ps(keep);
-                _mm_storeu_ps(depth + px, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
-                const __m128i oldId = _mm_loadu_si128(reinterpret_cast<const __m128i*>(id + px));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(id + px),
-                                 _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, oldId)));
-            }
-            v0 = _mm_add_epi32(v0, edgeStep4[0]);
-            v1 = _mm_add_epi32(v1, edgeStep4[1]);
-            v2 = _mm_add_epi32(v2, edgeStep4[2]);
-        }
-        for (int k = 0; k < 3; ++k) row[k] += static_cast<uint32_t>(e[k].stepY);
+    __m128i lane[3], stepX[3];
+    uint32_t row[3];
+    for (int j = 0; j < 3; ++j) {
+        lane[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e[j].lane));
+        stepX[j] = _mm_set1_epi32(e[j].stepX);
+        row[j] = static_cast<uint32_t>(e[j].value);
     }
+    for (int py = py0; py <= py1; ++py) {
+        __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[0])), lane[0]);
+        __m128i v1 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[1])), lane[1]);
+        __m128i v2 = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[2])), lane[2]);
+        const __m128 rowDepth =
+            _mm_add_ps(base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY), y0)));
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = px0; px <= px1; ++px) {
+            // Inside all three edges: sign bits clear.
+            __m128i keep = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v0, v1), v2), _mm_set1_epi32(-1));
+            v0 = _mm_add_epi32(v0, stepX[0]);
+            v1 = _mm_add_epi32(v1, stepX[1]);
+            v2 = _mm_add_epi32(v2, stepX[2]);
+            const int at = rowStart + px;
+            if (_mm_movemask_epi8(keep) == 0) {
+                if constexpr (kind == Coverage::translucent) s.covered[at] = 0;
+                continue;
+            }
+            const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX), x0);
+            const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
+            const __m128 old = _mm_loadu_ps(s.depth[at]);
+            keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+            if constexpr (kind == Coverage::opaque) {
+                const __m128 keepF = _mm_castsi128_ps(keep);
+                _mm_storeu_ps(s.depth[at], _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                __m128i* id = reinterpret_cast<__m128i*>(s.id[at]);
+                _mm_storeu_si128(id, _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, _mm_loadu_si128(id))));
+            } else {
+                s.covered[at] = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
+            }
+        }
+        for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
+    }
+    return {px0, py0, px1 + 1, py1 + 1};
 }
 
-// The cached set-up of a triangle, made when its slot holds another.
-const TriangleShading& SetUpFor(const TileInputs& in, TriangleShading* cache, uint32_t entry) {
-    TriangleShading& slot = cache[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
-    if (slot.entry != entry) SetUpShading(in, entry, slot);
-    return slot;
+// The point a triangle is shaded at for the samples `mask` names: their
+// mean position, the pixel's centre when it covers them all.
+void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
+    int sumX = 0, sumY = 0, count = 0;
+    for (int k = 0; k < kSamples; ++k)
+        if ((mask >> k & 1) != 0) {
+            sumX += kSampleOffset[k][0];
+            sumY += kSampleOffset[k][1];
+            ++count;
+        }
+    x = static_cast<float>(px) + 0.5f + static_cast<float>(sumX) * (kFixedToPixels / static_cast<float>(count));
+    y = static_cast<float>(py) + 0.5f + static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count));
 }
 
-// Shades four pixels at once when all show geometry of one material that
-// ShadeFour takes and their set-ups are all in the cache together.
-bool ShadeFourIfAlike(const TileInputs& in, TriangleShading* cache, const uint32_t* ids, int px, int py, uint8_t* out) {
-    for (int k = 0; k < 4; ++k)
-        if (ids[k] == kNoTriangle) return false;
-    const TriangleShading* t[4];
-    for (int k = 0; k < 4; ++k) t[k] = &SetUpFor(in, cache, ids[k]);
-    for (int k = 0; k < 4; ++k)
-        if (t[k]->entry != ids[k] || t[k]->material != t[0]->material) return false;
-    if (!FourAtOnce(in.lighting, *t[0]->material)) return false;
-    ShadeFour(in, t, px, py, out);
-    return true;
+// The opaque shading of a tile: each pixel's samples get the colour of the
+// triangle they show, each triangle shaded once per pixel at the mean of
+// the samples it covers. Points the fast path takes wait until there are
+// four of them (of any triangles, any pixels); the others are shaded at
+// once. A point's colour depends on its triangle and position alone, so
+// the order in which they are shaded changes nothing.
+class OpaqueShading {
+public:
+    OpaqueShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
+        for (TriangleShading& slot : s.shading) slot.entry = kNoTriangle;
+    }
+
+    // Shades the points still waiting.
+    void Finish() { Flush(); }
+
+    void Pixel(int at, int px, int py) {
+        uint32_t done = 0;
+        for (int k = 0; k < kSamples; ++k) {
+            if ((done >> k & 1) != 0) continue;
+            const uint32_t entry = s_.id[at][k];
+            uint32_t mask = 0;
+            for (int j = k; j < kSamples; ++j)
+                if (s_.id[at][j] == entry) mask |= 1u << j;
+            done |= mask;
+            if (entry == kNoTriangle) {
+                Deliver(at, mask, Premultiplied{});
+                continue;
+            }
+            float x, y;
+            PointOfSamples(px, py, mask, x, y);
+            const TriangleShading& t = SetUp(entry);
+            if (!FourAtOnce(in_.lighting, t)) {
+                Deliver(at, mask, {ShadeAt(in_, t, x, y).colour, 1.0f});
+                continue;
+            }
+            pending_[count_] = {&t, x, y, at, mask};
+            if (++count_ == 4) Flush();
+        }
+    }
+
+    // The cached set-up of a triangle, made when its slot holds another;
+    // points waiting on the slot's old triangle are shaded first.
+    const TriangleShading& SetUp(uint32_t entry) {
+        TriangleShading& slot = s_.shading[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
+        if (slot.entry == entry) return slot;
+        for (int k = 0; k < count_; ++k)
+            if (pending_[k].t == &slot) {
+                Flush();
+                break;
+            }
+        SetUpShading(in_, entry, slot);
+        return slot;
+    }
+
+private:
+    struct Point {
+        const TriangleShading* t;
+        float x, y;
+        int at;
+        uint32_t mask;
+    };
+
+    void Deliver(int at, uint32_t mask, Premultiplied colour) {
+        for (int k = 0; k < kSamples; ++k)
+            if ((mask >> k & 1) != 0) s_.colour[at][k] = colour;
+    }
+
+    void Flush() {
+        if (count_ == 0) return;
+        // Lanes left over repeat the last point; their colours are not used.
+        for (int k = count_; k < 4; ++k) pending_[k] = pending_[count_ - 1];
+        const TriangleShading* t[4];
+        float x[4], y[4];
+        for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
+        F3 colours[4];
+        ShadeFour(in_, t, x, y, colours);
+        for (int k = 0; k < count_; ++k) Deliver(pending_[k].at, pending_[k].mask, {colours[k], 1.0f});
+        count_ = 0;
+    }
+
+    const TileInputs& in_;
+    TileScratch& s_;
+    Point pending_[4];
+    int count_ = 0;
+};
+
+uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
+    return (entry & kClippedEntry) != 0 ? in.bins.Clipped(entry).material : in.scene.materialOf[entry];
+}
+
+// The sort key of a translucent triangle: the sum of its corners'
+// distances, greater for the farther.
+float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
+
+// Blends a translucent triangle over the samples of `region` it covers in
+// front of the opaque ones, shading it once per pixel.
+void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
+                   int tileX0, int tileY0) {
+    const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+    for (int py = r.y0; py < r.y1; ++py)
+        for (int px = r.x0; px < r.x1; ++px) {
+            const int at = (py - tileY0) * kTileSize + (px - tileX0);
+            const uint32_t mask = s.covered[at];
+            if (mask == 0) continue;
+            float x, y;
+            PointOfSamples(px, py, mask, x, y);
+            const Shaded f = ShadeAt(in, cache.SetUp(entry), x, y);
+            const float keep = 1.0f - f.alpha;
+            for (int k = 0; k < kSamples; ++k) {
+                if ((mask >> k & 1) == 0) continue;
+                Premultiplied& d = s.colour[at][k];
+                d.colour = f.colour + d.colour * keep;
+                d.alpha = f.alpha + d.alpha * keep;
+            }
+        }
 }
 
 }  // namespace
@@ -175,44 +307,45 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
               std::ptrdiff_t stride) {
     const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
     const float farthest = 1.0f / in.lighting.view.farDistance;
-    for (int py = region.y0; py < region.y1; ++py)
-        for (int px = region.x0; px < region.x1; ++px) {
-            const int at = (py - tileY0) * kTileSize + (px - tileX0);
-            s.depth[at] = farthest;
-            s.id[at] = kNoTriangle;
-        }
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+        std::fill_n(&s.depth[at][0], (region.x1 - region.x0) * kSamples, farthest);
+        std::fill_n(&s.id[at][0], (region.x1 - region.x0) * kSamples, kNoTriangle);
+    }
 
+    // Opaque triangles first; translucent ones are kept to be blended over
+    // them, farthest first.
+    s.translucent.clear();
     const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
         const BinChunk& chunk = in.bins.Chunk(c);
         for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
             const BinBlock& block = chunk.blocks[b];
-            for (uint32_t k = 0; k < block.count; ++k)
-                RasterTriangle(CornersOf(in, block.entry[k]), block.entry[k], region, s, tileX0, tileY0);
+            for (uint32_t k = 0; k < block.count; ++k) {
+                const uint32_t entry = block.entry[k];
+                const Corners corners = CornersOf(in, entry);
+                if (in.scene.materials[MaterialOf(in, entry)].translucent)
+                    s.translucent.emplace_back(DistanceKey(corners), entry);
+                else
+                    RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
+            }
         }
     }
-
     // Neighbouring pixels mostly show a few neighbouring triangles: their
     // set-ups are kept, in slots picked by a hash of their entries.
-    TriangleShading* cache = s.shading;
-    for (int k = 0; k < TileScratch::kShadingSlots; ++k) cache[k].entry = kNoTriangle;
+    OpaqueShading shading(in, s);
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
+    }
+    shading.Finish();
+    std::stable_sort(s.translucent.begin(), s.translucent.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [key, entry] : s.translucent) BlendTriangle(in, shading, entry, region, s, tileX0, tileY0);
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
-        const uint32_t* ids = s.id + (py - tileY0) * kTileSize - tileX0;
-        for (int px = region.x0; px < region.x1;) {
-            uint8_t* pixel = row + 4 * (px - region.x0);
-            if (px + 4 <= region.x1 && ShadeFourIfAlike(in, cache, ids + px, px, py, pixel)) {
-                px += 4;
-                continue;
-            }
-            const uint32_t entry = ids[px];
-            if (entry == kNoTriangle) {
-                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-            } else {
-                ShadePixel(in, SetUpFor(in, cache, entry), px, py, pixel);
-            }
-            ++px;
-        }
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1; ++px) WritePixel(s.colour[rowStart + px], row + 4 * (px - region.x0));
     }
 }
 

@@ -1,10 +1,14 @@
-// Drawing one tile's part of a band: its binned triangles are rasterised
-// into a tile-sized depth and visibility buffer, then every covered pixel is
-// shaded once and written as blue, green, red, alpha.
+// Drawing one tile's part of a band: its opaque triangles are rasterised
+// into a tile-sized depth and visibility buffer of four samples a pixel;
+// each pixel is shaded once for each triangle its samples show; the
+// translucent triangles are then blended over those samples from the
+// farthest to the nearest, and the samples are resolved into blue, green,
+// red and alpha, the alpha telling how much of the pixel is covered.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/core/frame_bins.h"
@@ -26,22 +30,36 @@ struct TriangleShading {
     uint32_t entry = kNoTriangle;
     float x0 = 0, y0 = 0;
     float perX[3] = {}, perY[3] = {}, constant[3] = {};
-    float area = 0;     // twice the screen area in pixels, of the sign the weights have
-    bool back = false;  // seen from behind: clockwise on the screen
+    float area = 0;  // twice the screen area in pixels, of the sign the weights have
     F3 normal[3];
     float u[3] = {}, v[3] = {};
+    F3 tangent, bitangent;  // set only when the material has a bump map
     const PreparedMaterial* material = nullptr;
-    const Texture* map = nullptr;
+    bool mapped = false;  // some map of the material is drawn
 };
 
-// One drawing thread's buffers for the tile it is working on; rows are
-// drawn four pixels at a time, so the last row may be read and written
-// (unchanged) up to three pixels past its end.
+// A sample's colour with its alpha multiplied in.
+struct Premultiplied {
+    F3 colour;
+    float alpha = 0;
+};
+
+// One drawing thread's buffers for the tile it is working on, a pixel's
+// samples side by side (one SSE vector, loaded unaligned: the 32-bit
+// Windows heap gives no more than 8-byte alignment).
 struct TileScratch {
     static constexpr int kShadingBits = 5;
     static constexpr int kShadingSlots = 1 << kShadingBits;
-    float depth[kTileSize * kTileSize + 4];
-    uint32_t id[kTileSize * kTileSize + 4];
+    static constexpr int kArea = kTileSize * kTileSize;
+    float depth[kArea][kSamples];
+    uint32_t id[kArea][kSamples];
+    // The samples one translucent triangle covers in front of the opaque
+    // ones, a bit each.
+    uint32_t covered[kArea];
+    // The samples' colours, kept only while translucent triangles are
+    // blended over them.
+    Premultiplied colour[kArea][kSamples];
+    std::vector<std::pair<float, uint32_t>> translucent;  // farthest first once sorted
     TriangleShading shading[kShadingSlots];
 };
 

@@ -123,9 +123,20 @@ uint8_t SoftwareInstance::SetViewport(void*, int32_t, int32_t, int32_t imageWidt
 
 void SoftwareInstance::RenderToMemory(const RenderTarget* target) {
     if (target == nullptr || target->pixels == nullptr) return;
-    // A picture that could not be drawn (memory ran out) is left empty
-    // rather than holding whatever the target held before.
-    if (!Guarded<bool>(false, [&] { return Draw(*target), true; })) ClearBand(*target);
+    if (Guarded<bool>(false, [&] { return Draw(*target), true; })) return;
+    // Memory ran out: the maps must not cost the picture, so they are let go
+    // and the band is drawn again without them; only when even that fails
+    // is it left empty rather than holding whatever the target held before.
+    if (!renderer_.Textures().empty()) {
+        renderer_.DropMaps();
+        Guarded([&] {
+            if (files_.messages != nullptr)
+                files_.messages(u"The picture did not fit in memory with its texture maps; it is drawn without them.",
+                                files_.messageContext);
+        });
+        if (Guarded<bool>(false, [&] { return Draw(*target), true; })) return;
+    }
+    ClearBand(*target);
 }
 
 SoftwareInstance::BandExtent SoftwareInstance::ExtentIn(const RenderTarget& target) const {
@@ -152,7 +163,7 @@ void SoftwareInstance::Draw(const RenderTarget& target) {
         LoadMaps(renderer_.Scene(), files_, renderer_.Textures());
         mapsLoaded_ = true;
     }
-    if (!view_) view_ = ViewOf(camera_, imageWidth_, imageHeight_, renderer_.Scene().bounds);
+    if (!view_) view_ = ViewOf(camera_, imageWidth_, imageHeight_, renderer_.Scene().bounds, renderer_.Scene().origin);
     const PixelRect area{band_.x0, band_.y0, band_.x0 + columns, band_.y0 + rows};
     renderer_.Draw(*view_, imageWidth_, imageHeight_, Settings(), {area, target.pixels, target.stride});
 }

@@ -1,0 +1,248 @@
+// How the picture looks: translucent surfaces over what lies behind them,
+// highlights that stay faint when broad, both sides of a face lit, the
+// framing of compact models and models far from the origin drawn as if
+// they were near it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/runtime_records.h"
+#include "tests/runtime/runtime_session.h"
+#include "tests/runtime/scene_builder.h"
+
+namespace runtime_test {
+namespace {
+
+constexpr int kSide = 64;
+
+// A square of the plane y = `y`, from -half to half in x and z, facing -Y,
+// with uv from (0, 0) at its lower left to (1, 1) at its upper right.
+void AddSquare(SceneBuilder& b, double y, double half, int32_t material) {
+    Mesh& m = b.AddMesh({{-half, y, -half}, {half, y, -half}, {half, y, half}, {-half, y, half}},
+                        {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    b.AddQuad(m, 0, material);
+}
+
+Picture DrawUnlit(SceneBuilder& b, FileWorld* files = nullptr) {
+    Session s(&b.scene(), kSide, kSide, 0, files);
+    EXPECT_TRUE(s.loaded());
+    s.LookAlongY(10);
+    s.Unlit();
+    return s.Render(kSide);
+}
+
+uint8_t DisplayByte(double linear) { return static_cast<uint8_t>(std::lround(255 * DisplayOfLinear(linear))); }
+
+// A half-translucent red square in front of an opaque blue one, or alone:
+// blended in linear light whichever the scene lists first, and alone it
+// covers the document half.
+TEST(Translucency, ASurfaceBlendsOverWhatLiesBehindInEitherOrder) {
+    struct Case {
+        const char* name;
+        bool behind, translucentFirst;
+        uint8_t red, blue, alpha;
+    };
+    const uint8_t half = DisplayByte(0.5);
+    const Case cases[] = {
+        {"over blue, listed first", true, true, half, half, 255},
+        {"over blue, listed last", true, false, half, half, 255},
+        {"over nothing", false, true, 255, 0, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder b;
+        Material& glass = b.AddMaterial({1, 0, 0});
+        glass.transparency = 0.5;
+        b.AddMaterial({0, 0, 1});
+        if (c.translucentFirst) AddSquare(b, -1, 1, 0);
+        if (c.behind) AddSquare(b, 0, 2, 1);
+        if (!c.translucentFirst) AddSquare(b, -1, 1, 0);
+        const Picture p = DrawUnlit(b);
+        const uint8_t* centre = p.At(kSide / 2, kSide / 2);
+        EXPECT_NEAR(centre[2], c.red, 1);
+        EXPECT_EQ(centre[1], 0);
+        EXPECT_NEAR(centre[0], c.blue, 1);
+        EXPECT_NEAR(centre[3], c.alpha, 1);
+    }
+}
+
+// 4 x 1 maps: the diffuse map's alpha, or an opacity map's grey, is 0 over
+// the square's left half and 1 over its right half.
+TEST(Translucency, MapsDecideWhereASurfaceIsSeenThrough) {
+    auto file = [](bool alpha) {
+        // An uncompressed 32-bit TGA, rows from the top.
+        std::vector<uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 32, 0x28};
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t on = x < 2 ? 0 : 255;
+            if (alpha)
+                f.insert(f.end(), {0, 0, 255, on});  // red, clear on the left
+            else
+                f.insert(f.end(), {on, on, on, 255});  // black on the left, white on the right
+        }
+        return f;
+    };
+    struct Case {
+        const char* name;
+        MapSlot slot;
+        bool alpha;
+    };
+    for (const Case& c : {Case{"diffuse map's alpha", kMapDiffuse, true}, Case{"opacity map", kMapOpacity, false}}) {
+        SCOPED_TRACE(c.name);
+        FileWorld files;
+        files.files[std::u16string(kDocumentFolder) + u"map.tga"] = file(c.alpha);
+        SceneBuilder b;
+        Material& front = b.AddMaterial({1, 0, 0});
+        std::strcpy(front.maps[c.slot].fileName, "map.tga");
+        b.AddMaterial({0, 0, 1});
+        AddSquare(b, -1, 1, 0);
+        AddSquare(b, 0, 2, 1);
+        const Picture p = DrawUnlit(b, &files);
+        EXPECT_TRUE(files.messages.empty());
+        // The front square spans pixels 25.6 to 38.4; its texels' centres lie
+        // at 27.2, 30.4, 33.6 and 36.8.
+        const uint8_t* left = p.At(27, kSide / 2);
+        const uint8_t* right = p.At(36, kSide / 2);
+        EXPECT_LE(left[2], 8) << "the blue square shows through";
+        EXPECT_GE(left[0], 247);
+        EXPECT_GE(right[2], 247) << "the red square hides it";
+        EXPECT_LE(right[0], 8);
+        EXPECT_EQ(left[3], 255);
+        EXPECT_EQ(right[3], 255);
+    }
+}
+
+// The brightest the highlight makes a pixel, in linear light, over a grey
+// sphere: the same sphere with and without Ks 1 under the default lights.
+double BrightestHighlight(double ns) {
+    Picture pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        SceneBuilder b;
+        Material& m = b.AddMaterial({0.5, 0.5, 0.5});
+        m.specular = k == 0 ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
+        m.shininess2 = ns > 0 ? std::log(ns) / 10 : -std::numeric_limits<double>::infinity();
+        AddSphere(b, {0, 0, 0}, 1, 0);
+        Session s(&b.scene(), kSide, kSide);
+        EXPECT_TRUE(s.loaded());
+        pictures[k] = s.Render(kSide);
+    }
+    double brightest = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (pictures[0].At(x, y)[3] == 255)
+                brightest = std::max(brightest, LinearOfDisplay(pictures[1].At(x, y)[1] / 255.0) -
+                                                    LinearOfDisplay(pictures[0].At(x, y)[1] / 255.0));
+    return brightest;
+}
+
+TEST(Highlights, ABroadHighlightIsAFaintOneAndANarrowOneBright) {
+    EXPECT_LT(BrightestHighlight(0), 0.15) << "Ns 0 must not wash the colour out";
+    EXPECT_LT(BrightestHighlight(1), 0.15);
+    EXPECT_GT(BrightestHighlight(200), 0.5);
+}
+
+// A square facing the camera by its corners' order or not, with the file's
+// normals towards the camera or away from it: lit alike every way.
+TEST(Lighting, BothSidesOfAFaceAreLit) {
+    struct Case {
+        const char* name;
+        bool reversed;  // wound clockwise seen from the camera
+        double normalY;
+    };
+    const Case cases[] = {{"facing, normals towards", false, -1},
+                          {"facing, normals away", false, 1},
+                          {"reversed, normals towards", true, -1},
+                          {"reversed, normals away", true, 1}};
+    int reference = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder b;
+        b.AddMaterial({0.8, 0.8, 0.8});
+        Mesh& m = b.AddMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {}, {{0, c.normalY, 0}});
+        if (c.reversed)
+            b.AddFace(m, {{0, -1, 0}, {3, -1, 0}, {2, -1, 0}, {1, -1, 0}}, 0);
+        else
+            b.AddFace(m, {{0, -1, 0}, {1, -1, 0}, {2, -1, 0}, {3, -1, 0}}, 0);
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        s.LookAlongY(10);
+        const Picture p = s.Render(kSide);
+        const int green = p.At(kSide / 2, kSide / 2)[1];
+        EXPECT_GT(green, 120) << "lit, not black";
+        if (reference < 0) reference = green;
+        EXPECT_NEAR(green, reference, 1);
+    }
+}
+
+// The framing camera fits the projected box: the model's wider extent on
+// the screen fills most of the image's smaller side, with a margin.
+TEST(Framing, CompactModelsFillMostOfTheSmallerSide) {
+    constexpr int kWidth = 160, kHeight = 120;
+    struct Case {
+        const char* name;
+        Vec3 half;  // of the box; 0 for the sphere
+    };
+    for (const Case& c : {Case{"cube", {1, 1, 1}}, Case{"globe", {0, 0, 0}}, Case{"slab", {3, 1, 0.2}}}) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder b;
+        b.AddMaterial({0.8, 0.8, 0.8});
+        if (c.half.x == 0) {
+            AddSphere(b, {0, 0, 0}, 1, 0);
+        } else {
+            AddBox(b, {-c.half.x, -c.half.y, -c.half.z}, c.half, 0);
+        }
+        Session s(&b.scene(), kWidth, kHeight);
+        ASSERT_TRUE(s.loaded());
+        const Picture p = s.Render(kHeight);
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (p.Drawn(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const double fill = std::max(right - left + 1, bottom - top + 1) / static_cast<double>(kHeight);
+        EXPECT_GT(fill, 0.85);
+        EXPECT_LT(fill, 0.95);
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, kWidth - 1);
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom, kHeight - 1);
+    }
+}
+
+// A model whose positions lie millions of units out, as survey data do,
+// looks as it does at the origin: its centre is taken off before its
+// positions become floats.
+TEST(Precision, AModelFarFromTheOriginLooksAsItDoesNearIt) {
+    Picture pictures[2];
+    const Vec3 centres[2] = {{0, 0, 0}, {5e6, -3e6, 2e6}};
+    for (int k = 0; k < 2; ++k) {
+        SceneBuilder b;
+        b.AddMaterial({0.8, 0.6, 0.4});
+        AddSphere(b, centres[k], 1, 0);
+        Session s(&b.scene(), kSide, kSide);
+        ASSERT_TRUE(s.loaded());
+        pictures[k] = s.Render(kSide);
+    }
+    int drawn = 0, differing = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            drawn += pictures[0].Drawn(x, y);
+            for (int c = 0; c < 4; ++c) {
+                if (std::abs(pictures[0].At(x, y)[c] - pictures[1].At(x, y)[c]) > 2) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    ASSERT_GT(drawn, kSide * kSide / 5);
+    EXPECT_LE(differing, drawn / 100);
+}
+
+}  // namespace
+}  // namespace runtime_test
