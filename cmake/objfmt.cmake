@@ -38,22 +38,32 @@ function(objfmt_test name)
     PROPERTIES ${properties})
 endfunction()
 
+# objfmt_unloadable_module(NAME SOURCES ... DEPENDS ...)
+# A DLL that a host loads and frees again and again (a plug-in module, the
+# support library, the runtime): the compiler's runtime support reaches its
+# thread calls in threads/runtime_thread_calls.cpp, never in the toolchain's
+# thread library, which keeps a thread-local slot, handles and memory behind
+# when the module is freed: the link finds an empty library by that name
+# first, so a call answered nowhere else fails the link. Its threads, locks
+# and conditions come from the threads library.
+set(OBJFMT_NO_THREAD_LIBRARY ${CMAKE_BINARY_DIR}/no-thread-library)
+file(WRITE ${OBJFMT_NO_THREAD_LIBRARY}/libpthread.a "!<arch>\n")
+function(objfmt_unloadable_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/threads/runtime_thread_calls.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE objfmt_options threads ${ARG_DEPENDS})
+  target_link_directories(${name} PRIVATE ${OBJFMT_NO_THREAD_LIBRARY})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+endfunction()
+
 # objfmt_plugin_module(NAME SOURCES ... DEF file DEPENDS ...)
 # A plug-in module as the host loads it: the sources that define its exports
 # (DllMain and ENTRYPOINT1, which hands the entry its collaborators) over the
-# given libraries, exporting by name what the DEF file lists. The compiler's
-# runtime support reaches its thread calls in entry/runtime_thread_calls.cpp,
-# never in the toolchain's thread library, which keeps state behind when the
-# module is freed: the link finds an empty library by that name first.
-set(OBJFMT_NO_THREAD_LIBRARY ${CMAKE_BINARY_DIR}/no-thread-library)
-file(WRITE ${OBJFMT_NO_THREAD_LIBRARY}/libpthread.a "!<arch>\n")
+# given libraries, exporting by name what the DEF file lists.
 function(objfmt_plugin_module name)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/entry/runtime_thread_calls.cpp ${ARG_DEF})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS})
-  target_link_directories(${name} PRIVATE ${OBJFMT_NO_THREAD_LIBRARY})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  objfmt_unloadable_module(${name} SOURCES ${ARG_SOURCES} ${ARG_DEF} DEPENDS ${ARG_DEPENDS})
 endfunction()
 
 # objfmt_fuzz(NAME SOURCES ... [DEPENDS ...] [SEEDS generator | SEED_DIR dir] [RUNS n])

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "reader/thread_layer.h"
+#include "threads/thread_layer.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
 // A host that loads the shipped module, opens one document and frees it,
 // thousands of times in one process: the module must leave nothing behind
 // (no thread-local slot, handle, thread, memory or pin), or a long-running
-// host runs out of slots after a few hundred opens. OBJFMT_UNLOAD_CYCLES
-// sets the cycles (scripts/unload-cycles runs the long form).
+// host runs out of slots after a few hundred opens. The same holds for the
+// support library and the runtime that the module loads with it: a real
+// host does not keep the support library, so the module's import loads and
+// frees it each cycle, and the module loads and frees the runtime for each
+// rendered open. OBJFMT_UNLOAD_CYCLES sets the cycles (scripts/unload-cycles
+// runs the long form).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +29,7 @@ constexpr int kDefaultCycles = 300;
 constexpr int kLargeEvery = 10;
 // The figures after this many cycles are the ones the rest must keep: by
 // then the heap has held a large read twice and the system has made what it
-// makes once per process (the runtime, which stays loaded, among it).
+// makes once per process.
 constexpr int kSettlingCycles = 20;
 // Pages the heap may still take after settling: the large reads leave it
 // fragmented differently each time. A module that leaks what the toolchain's
@@ -56,7 +60,10 @@ struct Cycle {
     int16_t selector = 0;
     std::size_t rowsCommitted = 0;
     std::size_t faults = 0;
-    bool freed = false;  // the module was gone once the session ended
+    // Which of the modules were gone once the session ended.
+    bool pluginFreed = false;
+    bool supportFreed = false;
+    bool runtimeFreed = false;
 };
 
 Cycle LoadOpenFree(const fs::path& model, bool pixels) {
@@ -80,16 +87,21 @@ Cycle LoadOpenFree(const fs::path& model, bool pixels) {
         cycle.rowsCommitted = session.observed().commits.size();
         cycle.faults = session.observed().faults.size();
     }
-    cycle.freed = GetModuleHandleW(L"objformat.dll") == nullptr;
+    cycle.pluginFreed = GetModuleHandleW(L"objformat.dll") == nullptr;
+    cycle.supportFreed = GetModuleHandleW(L"PLUGIN.dll") == nullptr;
+    cycle.runtimeFreed = GetModuleHandleW(L"rt3d.dll") == nullptr;
     return cycle;
 }
 
-TEST(UnloadCycles, ThousandsOfLoadsOpensAndFreesLeaveTheHostAsItWas) {
-    // The support library is the host's: it stays loaded for the process,
-    // so that what is measured is what the plug-in leaves.
-    const HMODULE support = LoadLibraryW(standin::BesideExecutable(L"PLUGIN.dll").c_str());
-    ASSERT_NE(support, nullptr);
+const char* Gone(bool freed) { return freed ? "freed" : "still loaded"; }
+
+// Runs the cycles; a host that holds the support library keeps it loaded
+// throughout, so that what is measured is what the plug-in leaves.
+void RunCycles(bool hostHoldsSupport) {
+    const HMODULE support = hostHoldsSupport ? LoadLibraryW(standin::BesideExecutable(L"PLUGIN.dll").c_str()) : nullptr;
+    ASSERT_EQ(support != nullptr, hostHoldsSupport);
     ASSERT_EQ(GetModuleHandleW(L"objformat.dll"), nullptr);
+    ASSERT_EQ(GetModuleHandleW(L"rt3d.dll"), nullptr);
     // Large models are read in chunks on several threads.
     ASSERT_EQ(_putenv("OBJFMT_READER_THREADS=4"), 0);
     const TempFolder folder;
@@ -103,11 +115,13 @@ TEST(UnloadCycles, ThousandsOfLoadsOpensAndFreesLeaveTheHostAsItWas) {
     for (int i = 0; i < cycles; ++i) {
         const bool isLarge = i % kLargeEvery == kLargeEvery - 1;
         const Cycle cycle = LoadOpenFree(isLarge ? large : small, !isLarge);
-        const bool ok = cycle.status == 0 && cycle.faults == 0 && cycle.freed && (isLarge || cycle.rowsCommitted > 0);
+        const bool ok = cycle.status == 0 && cycle.faults == 0 && cycle.pluginFreed && cycle.runtimeFreed &&
+                        cycle.supportFreed != hostHoldsSupport && (isLarge || cycle.rowsCommitted > 0);
         if (!ok && ++failures <= 5) {
             ADD_FAILURE() << "cycle " << i << (isLarge ? " (large)" : " (small)") << ": status " << cycle.status
                           << " at selector " << cycle.selector << ", " << cycle.rowsCommitted << " row commits, "
-                          << cycle.faults << " host faults, module " << (cycle.freed ? "freed" : "still loaded");
+                          << cycle.faults << " host faults, module " << Gone(cycle.pluginFreed) << ", support library "
+                          << Gone(cycle.supportFreed) << ", runtime " << Gone(cycle.runtimeFreed);
         }
         if (i + 1 == kSettlingCycles) {
             ASSERT_TRUE(soak::MeasureProcess(&settled));
@@ -115,7 +129,7 @@ TEST(UnloadCycles, ThousandsOfLoadsOpensAndFreesLeaveTheHostAsItWas) {
     }
     ASSERT_TRUE(soak::MeasureProcess(&last));
     _putenv("OBJFMT_READER_THREADS=");
-    FreeLibrary(support);
+    if (support != nullptr) FreeLibrary(support);
 
     EXPECT_EQ(failures, 0) << "cycles that failed";
     std::printf("%d cycles: next thread-local slot %u -> %u, handles %u -> %u, private memory %.2f -> %.2f MiB\n",
@@ -125,5 +139,9 @@ TEST(UnloadCycles, ThousandsOfLoadsOpensAndFreesLeaveTheHostAsItWas) {
     EXPECT_LE(last.handles, settled.handles + kHandleSlack);
     EXPECT_LE(last.privateBytes, settled.privateBytes + kMemorySlack);
 }
+
+TEST(UnloadCycles, ThousandsOfLoadsOpensAndFreesLeaveTheHostAsItWas) { RunCycles(false); }
+
+TEST(UnloadCycles, AHostThatHoldsTheSupportLibraryFindsThePluginLeavesNothing) { RunCycles(true); }
 
 }  // namespace

@@ -67,6 +67,16 @@ struct Round {
     soak::ProcessUsage usage;
 };
 
+// The first module still loaded of those a freed plug-in takes along:
+// itself, its support library (which nothing else holds) and the runtime it
+// loaded; empty when all are gone.
+std::wstring LingeringModule(const std::wstring& plugin) {
+    for (const std::wstring& name : {plugin, std::wstring(L"PLUGIN.dll"), std::wstring(L"rt3d.dll")}) {
+        if (GetModuleHandleW(name.c_str()) != nullptr) return name;
+    }
+    return {};
+}
+
 double MiB(uint64_t bytes) { return double(bytes) / 1048576.0; }
 
 double Growth(uint64_t first, uint64_t later) {
@@ -87,14 +97,18 @@ int Run(const soak::Options& options) {
     // The host keeps the plug-in loaded for the whole run, as an application
     // does, so that the plug-in's module-wide state lives through every open;
     // with --unload each open's session frees it, as a host that frees idle
-    // plug-ins does, and the host keeps only its own support library.
+    // plug-ins does, and the host holds nothing of its own, so the support
+    // library and the runtime go with the plug-in.
     const std::wstring plugin = options.plugin.empty() ? standin::BesideExecutable(L"objformat.dll") : options.plugin;
-    const HMODULE kept = options.unload ? LoadLibraryW(standin::BesideExecutable(L"PLUGIN.dll").c_str())
-                                        : LoadLibraryExW(plugin.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (kept == nullptr) {
+    const HMODULE kept = options.unload ? nullptr : LoadLibraryExW(plugin.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!options.unload && kept == nullptr) {
         std::fprintf(stderr, "objsoak: cannot load %s\n", standin::Utf8(plugin).c_str());
         return 1;
     }
+    const auto release = [kept] {
+        if (kept != nullptr) FreeLibrary(kept);
+    };
+    int32_t lingering = 0;
 
     std::printf("objsoak: %zu models, %zu ways, %d rounds\n", models.size(), std::size(kWays), options.rounds);
     std::vector<Round> rounds;
@@ -103,32 +117,40 @@ int Run(const soak::Options& options) {
         Round round;
         for (const std::wstring& model : models) {
             for (const Way& way : kWays) {
-                standin::SessionOptions sessionOptions;
-                sessionOptions.requestedColumns = kRequestedSide;
-                sessionOptions.requestedRows = kRequestedSide;
-                sessionOptions.renderPixels = way.pixels;
-                sessionOptions.layer = way.layer;
-                standin::HostSession session(std::move(sessionOptions));
-                std::string reason;
-                if (!session.LoadPlugin(plugin, &reason) || !session.OpenDocument(model, &reason)) {
-                    std::fprintf(stderr, "objsoak: %s: %s\n", standin::Utf8(model).c_str(), reason.c_str());
-                    FreeLibrary(kept);
-                    return 1;
-                }
-                const standin::OpenOutcome outcome = session.Open();
-                ++round.opens;
-                ++round.statuses[outcome.status];
-                for (const std::string& fault : session.observed().faults) {
-                    if (++faults <= 20) {
-                        std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", standin::Utf8(model).c_str(), way.name,
-                                     fault.c_str());
+                {
+                    standin::SessionOptions sessionOptions;
+                    sessionOptions.requestedColumns = kRequestedSide;
+                    sessionOptions.requestedRows = kRequestedSide;
+                    sessionOptions.renderPixels = way.pixels;
+                    sessionOptions.layer = way.layer;
+                    standin::HostSession session(std::move(sessionOptions));
+                    std::string reason;
+                    if (!session.LoadPlugin(plugin, &reason) || !session.OpenDocument(model, &reason)) {
+                        std::fprintf(stderr, "objsoak: %s: %s\n", standin::Utf8(model).c_str(), reason.c_str());
+                        release();
+                        return 1;
                     }
+                    const standin::OpenOutcome outcome = session.Open();
+                    ++round.opens;
+                    ++round.statuses[outcome.status];
+                    for (const std::string& fault : session.observed().faults) {
+                        if (++faults <= 20) {
+                            std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", standin::Utf8(model).c_str(),
+                                         way.name, fault.c_str());
+                        }
+                    }
+                }
+                // The session has freed the plug-in.
+                if (const std::wstring module = options.unload ? LingeringModule(plugin) : std::wstring();
+                    !module.empty() && ++lingering <= 20) {
+                    std::fprintf(stderr, "objsoak: %s (%s): %s still loaded after the plug-in was freed\n",
+                                 standin::Utf8(model).c_str(), way.name, standin::Utf8(module).c_str());
                 }
             }
         }
         if (!soak::MeasureProcess(&round.usage)) {
             std::fprintf(stderr, "objsoak: the system does not tell the process's memory and handles\n");
-            FreeLibrary(kept);
+            release();
             return 1;
         }
         std::string tally;
@@ -139,7 +161,7 @@ int Run(const soak::Options& options) {
         std::fflush(stdout);
         rounds.push_back(std::move(round));
     }
-    FreeLibrary(kept);
+    release();
 
     const soak::ProcessUsage& first = rounds.front().usage;
     const soak::ProcessUsage& last = rounds.back().usage;
@@ -155,12 +177,13 @@ int Run(const soak::Options& options) {
     const bool hostClean = standin::LiveHandleCount() == 0 && faults == 0;
     // A module that is freed must give back every slot it took.
     const bool slotsKept = !options.unload || last.nextTlsSlot == first.nextTlsSlot;
+    if (lingering > 0) std::printf("objsoak: %d opens left a module loaded after the plug-in was freed\n", lingering);
     if (!memoryFlat) std::printf("objsoak: private memory grew by more than %.1f%%\n", options.percent);
     if (!handlesFlat) std::printf("objsoak: handles grew by more than %.1f%%\n", options.percent);
     if (!hostClean) std::printf("objsoak: %d host faults, %lld host handles live\n", faults,
                                 static_cast<long long>(standin::LiveHandleCount()));
     if (!slotsKept) std::printf("objsoak: the freed plug-in left %u thread-local slots\n", last.nextTlsSlot - first.nextTlsSlot);
-    return memoryFlat && handlesFlat && hostClean && slotsKept ? 0 : 1;
+    return memoryFlat && handlesFlat && hostClean && slotsKept && lingering == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ const char kUsage[] =
     "  --every N      open only every N-th model (default 1: all)\n"
     "  --percent P    growth allowed from the first round to the last (default 5)\n"
     "  --plugin DLL   the plug-in (default: objformat.dll beside objsoak.exe)\n"
-    "  --unload       free the plug-in after each open (and fail when it leaves thread-local slots)\n"
+    "  --unload       free the plug-in after each open, holding nothing else (and fail when it leaves\n"
+    "                 thread-local slots, or it, PLUGIN.dll or rt3d.dll stays loaded)\n"
     "  -h, --help     this text\n";
 
 namespace {

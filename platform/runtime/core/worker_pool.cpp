@@ -28,28 +28,39 @@ uint32_t TaskOf(uint64_t state) { return static_cast<uint32_t>(state); }
 WorkerPool::WorkerPool(int threads) {
     state_.store(kClosed);
     const int extra = std::clamp(threads, 1, kMaxThreads) - 1;
+    starts_.reserve(static_cast<std::size_t>(extra));
     workers_.reserve(static_cast<std::size_t>(extra));
-    for (int t = 1; t <= extra; ++t) workers_.emplace_back([this, t] { WorkerLoop(t); });
+    for (int t = 1; t <= extra; ++t) {
+        starts_.push_back(WorkerStart{this, t});
+        ThreadRun run;
+        if (!StartThread(run, WorkerMain, &starts_.back())) break;
+        workers_.push_back(std::move(run));
+    }
 }
 
 WorkerPool::~WorkerPool() {
     stopping_.store(true, std::memory_order_release);
     state_.fetch_add(uint64_t{1} << 32, std::memory_order_acq_rel);
     Announce(started_);
-    for (auto& w : workers_) w.join();
+    for (ThreadRun& w : workers_) JoinThread(w);
 }
 
-void WorkerPool::Announce(std::condition_variable& changed) {
+void WorkerPool::WorkerMain(void* start) {
+    const WorkerStart& worker = *static_cast<const WorkerStart*>(start);
+    worker.pool->WorkerLoop(worker.thread);
+}
+
+void WorkerPool::Announce(ThreadCondition& changed) {
     // Taking the lock orders this against a sleeper's last look.
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    changed.notify_all();
+    { LockHold hold(lock_); }
+    changed.WakeAll();
 }
 
 void WorkerPool::RunTask(uint32_t index, int thread) {
     try {
         call_.load(std::memory_order_acquire)(context_.load(std::memory_order_acquire), index, thread);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockHold hold(lock_);
         if (!failure_) failure_ = std::current_exception();
     }
 }
@@ -88,13 +99,13 @@ void WorkerPool::Dispatch(uint32_t count, Call call, void* context) {
     RunTasks(open, 0);
     for (int i = 0; i < kSpins && finished_.load(std::memory_order_acquire) != count; ++i) Pause();
     if (finished_.load(std::memory_order_acquire) != count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
+        LockHold hold(lock_);
+        while (finished_.load(std::memory_order_acquire) != count) done_.Wait(lock_);
     }
     state_.store((static_cast<uint64_t>(job) << 32) | kClosed, std::memory_order_release);
     std::exception_ptr failure;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockHold hold(lock_);
         failure = std::exchange(failure_, nullptr);
     }
     if (failure) std::rethrow_exception(failure);
@@ -109,8 +120,8 @@ void WorkerPool::WorkerLoop(int thread) {
             state = state_.load(std::memory_order_acquire);
         }
         if (JobOf(state) == seenJob) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            started_.wait(lock, [&] { return JobOf(state_.load(std::memory_order_acquire)) != seenJob; });
+            LockHold hold(lock_);
+            while (JobOf(state_.load(std::memory_order_acquire)) == seenJob) started_.Wait(lock_);
             state = state_.load(std::memory_order_acquire);
         }
         if (stopping_.load(std::memory_order_acquire)) return;
@@ -125,7 +136,7 @@ int ConfiguredThreads() {
         const long value = std::strtol(text, &end, 10);
         if (*end == 0 && value >= 0) return static_cast<int>(std::min<long>(value, kMaxThreads));
     }
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(kMaxThreads)));
+    return std::clamp(ProcessorCount(), 1, kMaxThreads);
 }
 
 }  // namespace rt3d

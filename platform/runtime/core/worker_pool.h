@@ -1,5 +1,11 @@
 // A pool of drawing threads that lives as long as its renderer: creating a
-// thread costs about 1.5 ms under Wine, so threads are made once.
+// thread costs about 1.5 ms under Wine, so threads are made once per
+// renderer, and they have ended when the pool is destroyed, so that the
+// library that holds their code may be freed after its last instance. They
+// are the system's own (threads/thread_layer.h), not the toolchain thread
+// library's, which would keep state behind when the library is freed. When
+// the system gives fewer threads than asked for, the pool works with those
+// it got.
 //
 // Run() hands out task numbers 0..count-1 to the calling thread and the
 // workers until all are done; each task also gets the number of the thread
@@ -19,12 +25,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "threads/thread_layer.h"
 
 namespace rt3d {
 
@@ -50,11 +55,18 @@ private:
     void Dispatch(uint32_t count, Call call, void* context);
     // Runs tasks of the job announced in `state` until none is left.
     void RunTasks(uint64_t state, int thread);
+    // What a worker's thread starts with: the pool and the worker's number.
+    struct WorkerStart {
+        WorkerPool* pool;
+        int thread;
+    };
+    static void WorkerMain(void* start);
     void WorkerLoop(int thread);
-    void Announce(std::condition_variable& changed);
+    void Announce(ThreadCondition& changed);
     void RunTask(uint32_t index, int thread);
 
-    std::vector<std::thread> workers_;
+    std::vector<WorkerStart> starts_;  // never reallocated once threads run
+    std::vector<ThreadRun> workers_;
     // The current job; written only while `state_` admits no claim.
     std::atomic<Call> call_{nullptr};
     std::atomic<void*> context_{nullptr};
@@ -64,9 +76,9 @@ private:
     alignas(64) std::atomic<uint64_t> state_{0};
     alignas(64) std::atomic<uint32_t> finished_{0};
     std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::condition_variable started_, done_;
-    std::exception_ptr failure_;  // the job's first, under mutex_
+    ThreadLock lock_;
+    ThreadCondition started_, done_;
+    std::exception_ptr failure_;  // the job's first, under lock_
 };
 
 // The thread count the environment asks for: RT3D_THREADS when it is set to

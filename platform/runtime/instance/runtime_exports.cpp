@@ -3,23 +3,11 @@
 #include "platform/runtime/core/worker_pool.h"
 #include "platform/runtime/instance/software_instance.h"
 
+// The library unloads when its loader frees it, as a real runtime does: an
+// instance's drawing threads end when it is retired, and nothing else of
+// the library's outlives its last instance.
 #if defined(_WIN32)
-#include <windows.h>
 #define RT3D_EXPORT __declspec(dllexport)
-
-// Once loaded the library stays in the process, and a host's FreeLibrary
-// only drops its reference. Its statically linked thread library cannot be
-// unloaded cleanly: every load and unload would leave a thread-local slot,
-// a few handles and some memory behind, and a host that renders a thousand
-// documents, loading the runtime for each, would run out of slots and abort.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        HMODULE pinned = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                           reinterpret_cast<LPCWSTR>(&V4CCreateInstanceRT), &pinned);
-    }
-    return TRUE;
-}
 #else
 #define RT3D_EXPORT
 #endif

@@ -1,4 +1,4 @@
-#include "reader/thread_layer.h"
+#include "threads/thread_layer.h"
 
 #include <system_error>
 

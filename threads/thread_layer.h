@@ -1,7 +1,8 @@
-// The reader's threads, lock and condition. On Windows they are the
-// system's own: the module is loaded and freed by its host again and again,
-// and the toolchain's thread library keeps state behind that no unload
-// gives back. Elsewhere they are the standard library's.
+// Threads, a lock and a condition for the modules that a host loads and
+// frees again and again (the plug-in's reader, the runtime's drawing pool).
+// On Windows they are the system's own: the toolchain's thread library keeps
+// state behind that no unload gives back. Elsewhere they are the standard
+// library's.
 #pragma once
 
 #ifdef _WIN32
