@@ -167,21 +167,24 @@ TEST(Textures, AMapThatCannotBeHadKeepsTheColourAndIsReportedOnce) {
     }
 }
 
-// Maps up to the limits are drawn; one texel more a side, or in all, and
-// the map is left out with a message that says why, instead of taking
-// memory the picture needs.
-TEST(Textures, MapsBeyondTheSizeLimitsAreLeftOutAndSaidWhy) {
+// Maps up to the decoder's side limit are drawn; one texel more a side, or
+// more than the decoding budget (the 16384 x 16384 RGB map that once
+// emptied the picture), and the map is left out with a message that says
+// why, instead of taking memory the picture needs.
+TEST(Textures, MapsBeyondTheDecoderLimitsAreLeftOutAndSaidWhy) {
     struct Case {
         int width, height;
-        bool drawn;
+        const char16_t* why;  // null: drawn
     };
-    constexpr int kSideLimit = rt3d::kMaxTextureSide;
-    constexpr int kAtTexelLimit = static_cast<int>(rt3d::kMaxTextureTexels / kSideLimit);
-    static_assert(kAtTexelLimit * int64_t{kSideLimit} == rt3d::kMaxTextureTexels);
-    const Case cases[] = {{kSideLimit, kAtTexelLimit, true},
-                          {kSideLimit, kAtTexelLimit + 1, false},
-                          {kSideLimit + 1, 1, false},
-                          {1, kSideLimit + 1, false}};
+    constexpr int kSideLimit = rt3d::kMaxDecodedSide;
+    // The tallest RGB map of the widest side that the budget still decodes.
+    constexpr int kAtBudget = static_cast<int>(rt3d::kDecodeBudget / (2 * 3 * int64_t{kSideLimit}));
+    static_assert(rt3d::kMaxKeptSide < kSideLimit);
+    const Case cases[] = {{kSideLimit, 4, nullptr},
+                          {kSideLimit + 1, 1, u"larger than"},
+                          {1, kSideLimit + 1, u"larger than"},
+                          {kSideLimit, kAtBudget + 1, u"MiB to decode"},
+                          {kSideLimit, kSideLimit, u"MiB to decode"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         FileWorld world;
@@ -191,15 +194,52 @@ TEST(Textures, MapsBeyondTheSizeLimitsAreLeftOutAndSaidWhy) {
         AddTexturedSquare(b, 0);
         const Picture p = DrawUnlit(b, world);
         const uint8_t* px = p.At(kSide / 2, kSide / 2);
-        if (c.drawn) {
+        if (c.why == nullptr) {
             EXPECT_TRUE(world.messages.empty());
             EXPECT_EQ(px[2], 0);
             EXPECT_EQ(px[1], 255);
         } else {
             ASSERT_EQ(world.messages.size(), 1u);
-            EXPECT_NE(world.messages[0].find(u"larger than"), std::u16string::npos);
+            EXPECT_NE(world.messages[0].find(c.why), std::u16string::npos);
             EXPECT_EQ(px[2], 255) << "the material's own white";
             EXPECT_EQ(px[1], 255);
+            EXPECT_EQ(px[3], 255);
+        }
+    }
+}
+
+// A map larger than a picture can use is kept halved to the largest level
+// it can: averaged in linear light from the file's own channels, its alpha
+// with it, and mip levels below it as for any map.
+TEST(Textures, LargeMapsAreKeptHalvedInLinearLight) {
+    constexpr int kWidth = rt3d::kMaxKeptSide * 2, kHeight = 2;
+    const int mean = static_cast<int>(std::lround(255 * DisplayOfLinear(0.5)));
+    for (int channels = 1; channels <= 4; ++channels) {
+        SCOPED_TRACE(channels);
+        const bool alpha = channels == 2 || channels == 4;
+        // Grey checks, or red checks over full green and no blue; alpha 128.
+        const bool colour = channels >= 3;
+        const int expected[3] = {mean, colour ? 255 : mean, colour ? 0 : mean};
+        std::vector<uint8_t> texels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t check = (x + y) % 2 != 0 ? 255 : 0;
+                if (colour) texels.insert(texels.end(), {check, 255, 0});
+                else texels.push_back(check);
+                if (alpha) texels.push_back(128);
+            }
+        std::vector<uint8_t> file;
+        stbi_write_png_to_func(Append, &file, kWidth, kHeight, channels, texels.data(), kWidth * channels);
+        rt3d::Texture t;
+        ASSERT_EQ(rt3d::DecodeTexture(file.data(), file.size(), t), rt3d::DecodeResult::decoded);
+        ASSERT_EQ(t.levels[0].width, rt3d::kMaxKeptSide);
+        ASSERT_EQ(t.levels[0].height, 1);
+        EXPECT_EQ(t.levels.size(), 13u) << "4096 x 1 down to 1 x 1";
+        EXPECT_EQ(t.translucent, alpha);
+        for (int x = 0; x < t.levels[0].width; x += 511) {
+            const uint8_t* texel = t.levels[0].rgba.data() + 4 * x;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(texel[k], expected[k], 1) << x << " channel " << k;
+            EXPECT_EQ(texel[3], alpha ? 128 : 255) << x;
         }
     }
 }

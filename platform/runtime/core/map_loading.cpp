@@ -50,8 +50,13 @@ int Load(const std::u16string& path, const FileAccess& access, std::vector<Textu
         return -1;
     }
     if (result == DecodeResult::tooLarge) {
-        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxTextureSide) + u" texels a side or " +
-                         Decimal(kMaxTextureTexels) + u" texels in all; its material keeps its colour.");
+        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxDecodedSide) +
+                         u" texels a side; its material keeps its colour.");
+        return -1;
+    }
+    if (result == DecodeResult::overBudget) {
+        Tell(access, u"The texture map " + path + u" would need more than " + Decimal(kDecodeBudget >> 20) +
+                         u" MiB to decode; its material keeps its colour.");
         return -1;
     }
     if (result != DecodeResult::decoded) {

@@ -1,7 +1,7 @@
 // Loading the scene's maps through the file opener the plug-in gave
 // the runtime. Each distinct file is opened once; one that cannot be opened
-// or decoded (or is too large) leaves its materials without it and is reported
-// once through the message handler, by name.
+// or decoded (or would need too much memory to decode) leaves its materials
+// without it and is reported once through the message handler, by name.
 #pragma once
 
 #include <vector>
