@@ -1,6 +1,7 @@
 // Maps: decoded from each format, sampled with v up, mipmapped and
 // wrapping, asked for by the name resolved against the document's folder,
-// refused beyond the size limits, and reported once when they cannot be had.
+// halved or refused beyond the size limits, reported once when they cannot
+// be had, and let go when the picture runs out of memory with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/runtime/core/texture.h"
+#include "platform/runtime/instance/software_instance.h"
 #include "tests/runtime/runtime_session.h"
 #include "tests/runtime/scene_builder.h"
 
@@ -284,6 +286,67 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
         const rt3d::Texel texel = rt3d::SampleTrilinear(t, c.u, 0.5f, 1, rt3d::TexelValues::colour);
         EXPECT_NEAR(texel.colour.x, LinearOfDisplay(c.red), 0.01);
         EXPECT_NEAR(texel.colour.z, LinearOfDisplay(1 - c.red), 0.01);
+    }
+}
+
+// Running out of memory while drawing costs the maps, not the picture: the
+// band is drawn again without them, and said so. A band that runs out even
+// without them is left empty (not holding what the target held before) and
+// said so, band by band.
+TEST(Textures, ABandThatRunsOutOfMemoryIsDrawnWithoutItsMapsOrLeftEmptyAndSaidWhy) {
+    constexpr int kBandRows = 16, kBands = kSide / kBandRows;
+    const std::vector<uint8_t> texels = QuadrantTexels();
+    const std::u16string mapPath = std::u16string(kDocumentFolder) + u"map.png";
+    SceneBuilder b;
+    b.AddMaterial({1, 1, 1}, true, "map.png");
+    AddTexturedSquare(b, 0);
+    const int red[2] = {25, 25};  // in the map's red quadrant
+    // What drawing the square holds, drawn whole with its map and without.
+    auto held = [&](bool withMap) {
+        FileWorld world;
+        if (withMap) Png(world.files[mapPath], texels.data());
+        rt3d::SoftwareInstance instance(0);
+        Session s(instance, &b.scene(), kSide, kSide, &world);
+        s.LookAlongY(10);
+        s.Unlit();
+        const Picture p = s.Render(kBandRows);
+        EXPECT_EQ(p.At(red[0], red[1])[1], withMap ? 0 : 255);
+        return instance.DataBytes();
+    };
+    const std::size_t withMaps = held(true), withoutMaps = held(false);
+    ASSERT_LT(withoutMaps, withMaps);
+
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool drawn;
+    };
+    const Case cases[] = {{"out of memory with the maps", (withMaps + withoutMaps) / 2, true},
+                          {"out of memory without them", withoutMaps - 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileWorld world;
+        Png(world.files[mapPath], texels.data());
+        rt3d::SoftwareInstance instance(0, c.limit);
+        Session s(instance, &b.scene(), kSide, kSide, &world);
+        s.LookAlongY(10);
+        s.Unlit();
+        const Picture p = s.Render(kBandRows);
+        auto said = [&](const char16_t* text) {
+            return std::count_if(world.messages.begin(), world.messages.end(),
+                                 [&](const std::u16string& m) { return m.find(text) != std::u16string::npos; });
+        };
+        EXPECT_EQ(said(u"drawn without them"), 1);
+        EXPECT_EQ(said(u"left empty"), c.drawn ? 0 : kBands);
+        if (c.drawn) {
+            const uint8_t* px = p.At(red[0], red[1]);
+            EXPECT_EQ(px[0], 255) << "the material's own white";
+            EXPECT_EQ(px[1], 255);
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[3], 255);
+        } else {
+            EXPECT_TRUE(std::all_of(p.bgra.begin(), p.bgra.end(), [](uint8_t v) { return v == 0; }));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // without it and is reported once through the message handler, by name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/runtime/core/prepared_scene.h"
@@ -18,6 +19,9 @@ struct FileAccess {
     RuntimeMessageHandler messages = nullptr;
     void* messageContext = nullptr;
 };
+
+// Passes the text to the message handler, when there is one.
+void Tell(const FileAccess& access, const std::u16string& text);
 
 // Sets each map's `texture` to its decoded map in `textures`, or -1, and
 // each material's `translucent`.
