@@ -210,6 +210,30 @@ TEST(Textures, MapsBeyondTheDecoderLimitsAreLeftOutAndSaidWhy) {
     }
 }
 
+// The start of a PNG: its signature and header, no image data. Enough for
+// the size check; decoding it fails.
+std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t bitDepth) {
+    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(side >> shift));
+    f.insert(f.end(), {bitDepth, 2, 0, 0, 0, 0, 0, 0, 0});  // RGB; the checksum, which is not checked
+    return f;
+}
+
+// 16-bit samples take twice the decoder's memory: a map the budget decodes
+// at 8 bits is over it at 16.
+TEST(Textures, SixteenBitMapsCountTheirWiderSamplesAgainstTheBudget) {
+    constexpr uint32_t kWidth = rt3d::kMaxDecodedSide;
+    constexpr uint32_t kHeight = static_cast<uint32_t>(rt3d::kDecodeBudget / (2 * 3 * int64_t{kWidth}));
+    rt3d::Texture t;
+    for (const auto& [depth, expected] : {std::pair{uint8_t{8}, rt3d::DecodeResult::notAnImage},
+                                          std::pair{uint8_t{16}, rt3d::DecodeResult::overBudget}}) {
+        SCOPED_TRACE(depth);
+        const std::vector<uint8_t> file = PngHeader(kWidth, kHeight, depth);
+        EXPECT_EQ(rt3d::DecodeTexture(file.data(), file.size(), t), expected);
+    }
+}
+
 // A map larger than a picture can use is kept halved to the largest level
 // it can: averaged in linear light from the file's own channels, its alpha
 // with it, and mip levels below it as for any map.

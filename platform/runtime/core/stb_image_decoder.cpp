@@ -17,7 +17,8 @@ namespace rt3d {
 
 static_assert(kMaxDecodedSide == STBI_MAX_DIMENSIONS);
 
-bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height, int& channels) {
+bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height, int& channels, int& sampleBytes) {
+    sampleBytes = stbi_is_16_bit_from_memory(bytes, static_cast<int>(size)) != 0 ? 2 : 1;
     return stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) != 0;
 }
 

@@ -11,9 +11,10 @@ namespace rt3d {
 // The largest side the decoder takes.
 inline constexpr int kMaxDecodedSide = 16384;
 
-// The image's size and its own channel count (1 grey, 2 grey and alpha,
-// 3 RGB, 4 RGBA) from its header, without decoding it.
-bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height, int& channels);
+// The image's size, its own channel count (1 grey, 2 grey and alpha, 3 RGB,
+// 4 RGBA) and the bytes of each of its samples (1, or 2 for 16-bit PNGs)
+// from its header, without decoding it.
+bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height, int& channels, int& sampleBytes);
 
 struct DecoderFree {
     void operator()(uint8_t* pixels) const;

@@ -140,6 +140,11 @@ MipLevel HalfLevel(const uint8_t* texels, int width, int height, int channels) {
     return below;
 }
 
+// The bytes the image library needs to decode an image of this size.
+int64_t DecodeBytes(int width, int height, int channels, int sampleBytes) {
+    return 2 * int64_t{width} * height * std::max(channels, 1) * std::max(sampleBytes, 1);
+}
+
 // The mip levels below a texture's first one, down to 1 x 1.
 void BuildLevelsBelow(Texture& t) {
     t.levels.resize(1);
@@ -165,16 +170,13 @@ uint8_t DisplayByte(float linear) {
     return DisplayTable()[static_cast<int>(linear * kDisplaySteps + 0.5f)];
 }
 
-int64_t DecodeBytes(int width, int height, int channels) {
-    return 2 * int64_t{width} * height * std::max(channels, 1);
-}
-
 DecodeResult DecodeTexture(const uint8_t* bytes, std::size_t size, Texture& out) {
     if (bytes == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return DecodeResult::notAnImage;
-    int width = 0, height = 0, channels = 0;
-    if (!ImageSize(bytes, size, width, height, channels) || width <= 0 || height <= 0) return DecodeResult::notAnImage;
+    int width = 0, height = 0, channels = 0, sampleBytes = 1;
+    if (!ImageSize(bytes, size, width, height, channels, sampleBytes) || width <= 0 || height <= 0)
+        return DecodeResult::notAnImage;
     if (width > kMaxDecodedSide || height > kMaxDecodedSide) return DecodeResult::tooLarge;
-    if (DecodeBytes(width, height, channels) > kDecodeBudget) return DecodeResult::overBudget;
+    if (DecodeBytes(width, height, channels, sampleBytes) > kDecodeBudget) return DecodeResult::overBudget;
     const bool reduced = width > kMaxKeptSide || height > kMaxKeptSide;
     // A map that is kept whole is decoded to RGBA at once; a larger one in
     // its own channels, so that the decoder makes no RGBA copy of it.

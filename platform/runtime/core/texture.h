@@ -19,8 +19,8 @@ namespace rt3d {
 inline constexpr int kMaxKeptSide = 4096;
 
 // The most bytes the image library may need while it decodes a map: it
-// holds the file's texels twice over, in the file's own channels, as it
-// unpacks them. Beyond this a map is left out rather than risk memory the
+// holds the file's texels twice over, in the file's own channels and
+// sample width, as it unpacks them. Beyond this a map is left out rather than risk memory the
 // scene and the picture need (a 16384 x 16384 RGB map would take 1.5 GiB).
 inline constexpr int64_t kDecodeBudget = int64_t{1} << 30;
 
@@ -36,9 +36,6 @@ struct Texture {
 
 // tooLarge: a side beyond kMaxDecodedSide; overBudget: beyond kDecodeBudget.
 enum class DecodeResult { decoded, notAnImage, tooLarge, overBudget };
-
-// The bytes the image library needs to decode an image of this size.
-int64_t DecodeBytes(int width, int height, int channels);
 
 // Decodes an image file's bytes and builds its mip levels, the first no
 // larger than kMaxKeptSide a side.
