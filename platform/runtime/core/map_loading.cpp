@@ -24,10 +24,6 @@ bool ReadAll(V4CRuntimeStream& stream, std::vector<uint8_t>& bytes) {
     return stream.Read(bytes.data(), static_cast<uint32_t>(size)) == static_cast<uint32_t>(size);
 }
 
-void Tell(const FileAccess& access, const std::u16string& text) {
-    if (access.messages != nullptr) access.messages(text.c_str(), access.messageContext);
-}
-
 std::u16string Decimal(int64_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -50,8 +46,13 @@ int Load(const std::u16string& path, const FileAccess& access, std::vector<Textu
         return -1;
     }
     if (result == DecodeResult::tooLarge) {
-        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxTextureSide) + u" texels a side or " +
-                         Decimal(kMaxTextureTexels) + u" texels in all; its material keeps its colour.");
+        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxDecodedSide) +
+                         u" texels a side; its material keeps its colour.");
+        return -1;
+    }
+    if (result == DecodeResult::overBudget) {
+        Tell(access, u"The texture map " + path + u" would need more than " + Decimal(kDecodeBudget >> 20) +
+                         u" MiB to decode; its material keeps its colour.");
         return -1;
     }
     if (result != DecodeResult::decoded) {
@@ -63,6 +64,10 @@ int Load(const std::u16string& path, const FileAccess& access, std::vector<Textu
 }
 
 }  // namespace
+
+void Tell(const FileAccess& access, const std::u16string& text) {
+    if (access.messages != nullptr) access.messages(text.c_str(), access.messageContext);
+}
 
 void LoadMaps(PreparedScene& scene, const FileAccess& access, std::vector<Texture>& textures) {
     textures.clear();

@@ -1,9 +1,10 @@
 // Loading the scene's maps through the file opener the plug-in gave
 // the runtime. Each distinct file is opened once; one that cannot be opened
-// or decoded (or is too large) leaves its materials without it and is reported
-// once through the message handler, by name.
+// or decoded (or would need too much memory to decode) leaves its materials
+// without it and is reported once through the message handler, by name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/runtime/core/prepared_scene.h"
@@ -18,6 +19,9 @@ struct FileAccess {
     RuntimeMessageHandler messages = nullptr;
     void* messageContext = nullptr;
 };
+
+// Passes the text to the message handler, when there is one.
+void Tell(const FileAccess& access, const std::u16string& text);
 
 // Sets each map's `texture` to its decoded map in `textures`, or -1, and
 // each material's `translucent`.

@@ -1,12 +1,13 @@
 #include "platform/runtime/core/renderer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/runtime/core/map_loading.h"
 
 namespace rt3d {
 
-Renderer::Renderer(int threads) : threads_(threads) {}
+Renderer::Renderer(int threads, std::size_t memoryLimit) : threads_(threads), memoryLimit_(memoryLimit) {}
 
 void Renderer::SetScene(PreparedScene scene) {
     scene_ = std::move(scene);
@@ -40,6 +41,7 @@ void Renderer::Draw(const View& view, int width, int height, const ShadingSettin
     const PixelRect band = target.band;
     if (band.x0 >= band.x1 || band.y0 >= band.y1) return;
     if (!bins_.Matches(view, width, height)) bins_.Build(scene_, view, width, height, *pool_);
+    if (DataBytes() > memoryLimit_) throw std::bad_alloc();
     const FrameLighting lighting = LightingFor(scene_, view, settings);
     const TileInputs inputs{bins_, scene_, textures_, lighting};
 

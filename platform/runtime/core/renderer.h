@@ -4,6 +4,7 @@
 // image size, the view or the scene changed since the previous band.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,8 +28,11 @@ struct BandTarget {
 
 class Renderer {
 public:
-    // `threads` as for WorkerPool; the threads start on the first Draw.
-    explicit Renderer(int threads);
+    // `threads` as for WorkerPool; the threads start on the first Draw. A
+    // Draw that would hold more than `memoryLimit` bytes (as DataBytes
+    // counts them) throws std::bad_alloc, as a failed allocation would: the
+    // way to see what a band that runs out of memory gives.
+    explicit Renderer(int threads, std::size_t memoryLimit = SIZE_MAX);
 
     void SetScene(PreparedScene scene);
     PreparedScene& Scene() { return scene_; }
@@ -49,6 +53,7 @@ public:
 
 private:
     int threads_;
+    std::size_t memoryLimit_;
     std::unique_ptr<WorkerPool> pool_;
     PreparedScene scene_;
     std::vector<Texture> textures_;

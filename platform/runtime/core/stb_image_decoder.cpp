@@ -13,22 +13,22 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
-#include <cstring>
-
 namespace rt3d {
 
-bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height) {
-    int channels = 0;
+static_assert(kMaxDecodedSide == STBI_MAX_DIMENSIONS);
+
+bool ImageSize(const uint8_t* bytes, std::size_t size, int& width, int& height, int& channels, int& sampleBytes) {
+    sampleBytes = stbi_is_16_bit_from_memory(bytes, static_cast<int>(size)) != 0 ? 2 : 1;
     return stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) != 0;
 }
 
-bool DecodeRgba(const uint8_t* bytes, std::size_t size, int& width, int& height, std::vector<uint8_t>& rgba) {
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
-    if (pixels == nullptr) return false;
-    rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(pixels);
-    return true;
+void DecoderFree::operator()(uint8_t* pixels) const { stbi_image_free(pixels); }
+
+bool Decode(const uint8_t* bytes, std::size_t size, int channels, DecodedImage& out) {
+    int own = 0;
+    out.pixels.reset(stbi_load_from_memory(bytes, static_cast<int>(size), &out.width, &out.height, &own, channels));
+    out.channels = channels != 0 ? channels : own;
+    return out.pixels != nullptr;
 }
 
 }  // namespace rt3d

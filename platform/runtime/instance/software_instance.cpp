@@ -66,7 +66,8 @@ void Guarded(Body&& body) {
 
 }  // namespace
 
-SoftwareInstance::SoftwareInstance(int threads) : renderer_(threads), camera_(FramingCamera(Bounds{})) {}
+SoftwareInstance::SoftwareInstance(int threads, std::size_t drawingMemoryLimit)
+    : renderer_(threads, drawingMemoryLimit), camera_(FramingCamera(Bounds{})) {}
 
 uint8_t SoftwareInstance::Initialise(int32_t) { return 1; }
 
@@ -126,17 +127,15 @@ void SoftwareInstance::RenderToMemory(const RenderTarget* target) {
     if (Guarded<bool>(false, [&] { return Draw(*target), true; })) return;
     // Memory ran out: the maps must not cost the picture, so they are let go
     // and the band is drawn again without them; only when even that fails
-    // is it left empty rather than holding whatever the target held before.
+    // is it left empty rather than holding whatever the target held before,
+    // and said so.
     if (!renderer_.Textures().empty()) {
         renderer_.DropMaps();
-        Guarded([&] {
-            if (files_.messages != nullptr)
-                files_.messages(u"The picture did not fit in memory with its texture maps; it is drawn without them.",
-                                files_.messageContext);
-        });
+        Guarded([&] { Tell(files_, u"The picture did not fit in memory with its texture maps; it is drawn without them."); });
         if (Guarded<bool>(false, [&] { return Draw(*target), true; })) return;
     }
     ClearBand(*target);
+    Guarded([&] { Tell(files_, u"The picture did not fit in memory; this band of it is left empty."); });
 }
 
 SoftwareInstance::BandExtent SoftwareInstance::ExtentIn(const RenderTarget& target) const {

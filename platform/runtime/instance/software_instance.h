@@ -32,6 +32,7 @@
 // the caller's module.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,9 @@ namespace rt3d {
 class SoftwareInstance final : public RuntimeInstance {
 public:
     // `threads` as for WorkerPool: the drawing threads, the caller included.
-    explicit SoftwareInstance(int threads);
+    // `drawingMemoryLimit` as for Renderer; the library's exports leave it
+    // unlimited.
+    explicit SoftwareInstance(int threads, std::size_t drawingMemoryLimit = SIZE_MAX);
     ~SoftwareInstance() = default;
 
     uint8_t Initialise(int32_t flags) override;

@@ -25,12 +25,21 @@ void HOSTCALL TakeMessage(const char16_t* text, void* context) {
 }  // namespace
 
 Session::Session(const void* scene, int width, int height, int threads, FileWorld* files)
-    : instance_(NewInstance(threads)), width_(width), height_(height) {
+    : owned_(NewInstance(threads)), instance_(owned_.get()), width_(width), height_(height) {
     if (instance_ == nullptr) {
         ADD_FAILURE() << "the runtime library makes no instance";
         return;
     }
-    loaded_ = runtime_driver::LoadScene(*instance_, scene, kSceneStreamName, width, height);
+    Load(scene, files);
+}
+
+Session::Session(RuntimeInstance& instance, const void* scene, int width, int height, FileWorld* files)
+    : instance_(&instance), width_(width), height_(height) {
+    Load(scene, files);
+}
+
+void Session::Load(const void* scene, FileWorld* files) {
+    loaded_ = runtime_driver::LoadScene(*instance_, scene, kSceneStreamName, width_, height_);
     if (loaded_ && files != nullptr) {
         instance_->SetFileOpener(OpenFile, files);
         instance_->SetMessageHandler(TakeMessage, files);

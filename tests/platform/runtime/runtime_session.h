@@ -52,6 +52,8 @@ public:
     // Reads `scene` into a new instance as the plug-in does for an image of
     // width x height. `loaded` tells whether ReadScene accepted it.
     Session(const void* scene, int width, int height, int threads = 0, FileWorld* files = nullptr);
+    // As above, over an instance the test made (and keeps).
+    Session(RuntimeInstance& instance, const void* scene, int width, int height, FileWorld* files = nullptr);
 
     RuntimeInstance& instance() { return *instance_; }
     bool loaded() const { return loaded_; }
@@ -68,7 +70,10 @@ public:
     Picture Render(int bandRows);
 
 private:
-    OwnedInstance instance_;
+    void Load(const void* scene, FileWorld* files);
+
+    OwnedInstance owned_;
+    RuntimeInstance* instance_;
     bool loaded_ = false;
     int width_, height_;
 };

@@ -1,6 +1,7 @@
 // Maps: decoded from each format, sampled with v up, mipmapped and
 // wrapping, asked for by the name resolved against the document's folder,
-// refused beyond the size limits, and reported once when they cannot be had.
+// halved or refused beyond the size limits, reported once when they cannot
+// be had, and let go when the picture runs out of memory with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/runtime/core/texture.h"
+#include "platform/runtime/instance/software_instance.h"
 #include "tests/platform/runtime/runtime_session.h"
 #include "tests/platform/runtime/scene_builder.h"
 
@@ -167,21 +169,24 @@ TEST(Textures, AMapThatCannotBeHadKeepsTheColourAndIsReportedOnce) {
     }
 }
 
-// Maps up to the limits are drawn; one texel more a side, or in all, and
-// the map is left out with a message that says why, instead of taking
-// memory the picture needs.
-TEST(Textures, MapsBeyondTheSizeLimitsAreLeftOutAndSaidWhy) {
+// Maps up to the decoder's side limit are drawn; one texel more a side, or
+// more than the decoding budget (the 16384 x 16384 RGB map that once
+// emptied the picture), and the map is left out with a message that says
+// why, instead of taking memory the picture needs.
+TEST(Textures, MapsBeyondTheDecoderLimitsAreLeftOutAndSaidWhy) {
     struct Case {
         int width, height;
-        bool drawn;
+        const char16_t* why;  // null: drawn
     };
-    constexpr int kSideLimit = rt3d::kMaxTextureSide;
-    constexpr int kAtTexelLimit = static_cast<int>(rt3d::kMaxTextureTexels / kSideLimit);
-    static_assert(kAtTexelLimit * int64_t{kSideLimit} == rt3d::kMaxTextureTexels);
-    const Case cases[] = {{kSideLimit, kAtTexelLimit, true},
-                          {kSideLimit, kAtTexelLimit + 1, false},
-                          {kSideLimit + 1, 1, false},
-                          {1, kSideLimit + 1, false}};
+    constexpr int kSideLimit = rt3d::kMaxDecodedSide;
+    // The tallest RGB map of the widest side that the budget still decodes.
+    constexpr int kAtBudget = static_cast<int>(rt3d::kDecodeBudget / (2 * 3 * int64_t{kSideLimit}));
+    static_assert(rt3d::kMaxKeptSide < kSideLimit);
+    const Case cases[] = {{kSideLimit, 4, nullptr},
+                          {kSideLimit + 1, 1, u"larger than"},
+                          {1, kSideLimit + 1, u"larger than"},
+                          {kSideLimit, kAtBudget + 1, u"MiB to decode"},
+                          {kSideLimit, kSideLimit, u"MiB to decode"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         FileWorld world;
@@ -191,15 +196,76 @@ TEST(Textures, MapsBeyondTheSizeLimitsAreLeftOutAndSaidWhy) {
         AddTexturedSquare(b, 0);
         const Picture p = DrawUnlit(b, world);
         const uint8_t* px = p.At(kSide / 2, kSide / 2);
-        if (c.drawn) {
+        if (c.why == nullptr) {
             EXPECT_TRUE(world.messages.empty());
             EXPECT_EQ(px[2], 0);
             EXPECT_EQ(px[1], 255);
         } else {
             ASSERT_EQ(world.messages.size(), 1u);
-            EXPECT_NE(world.messages[0].find(u"larger than"), std::u16string::npos);
+            EXPECT_NE(world.messages[0].find(c.why), std::u16string::npos);
             EXPECT_EQ(px[2], 255) << "the material's own white";
             EXPECT_EQ(px[1], 255);
+            EXPECT_EQ(px[3], 255);
+        }
+    }
+}
+
+// The start of a PNG: its signature and header, no image data. Enough for
+// the size check; decoding it fails.
+std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t bitDepth) {
+    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(side >> shift));
+    f.insert(f.end(), {bitDepth, 2, 0, 0, 0, 0, 0, 0, 0});  // RGB; the checksum, which is not checked
+    return f;
+}
+
+// 16-bit samples take twice the decoder's memory: a map the budget decodes
+// at 8 bits is over it at 16.
+TEST(Textures, SixteenBitMapsCountTheirWiderSamplesAgainstTheBudget) {
+    constexpr uint32_t kWidth = rt3d::kMaxDecodedSide;
+    constexpr uint32_t kHeight = static_cast<uint32_t>(rt3d::kDecodeBudget / (2 * 3 * int64_t{kWidth}));
+    rt3d::Texture t;
+    for (const auto& [depth, expected] : {std::pair{uint8_t{8}, rt3d::DecodeResult::notAnImage},
+                                          std::pair{uint8_t{16}, rt3d::DecodeResult::overBudget}}) {
+        SCOPED_TRACE(depth);
+        const std::vector<uint8_t> file = PngHeader(kWidth, kHeight, depth);
+        EXPECT_EQ(rt3d::DecodeTexture(file.data(), file.size(), t), expected);
+    }
+}
+
+// A map larger than a picture can use is kept halved to the largest level
+// it can: averaged in linear light from the file's own channels, its alpha
+// with it, and mip levels below it as for any map.
+TEST(Textures, LargeMapsAreKeptHalvedInLinearLight) {
+    constexpr int kWidth = rt3d::kMaxKeptSide * 2, kHeight = 2;
+    const int mean = static_cast<int>(std::lround(255 * DisplayOfLinear(0.5)));
+    for (int channels = 1; channels <= 4; ++channels) {
+        SCOPED_TRACE(channels);
+        const bool alpha = channels == 2 || channels == 4;
+        // Grey checks, or red checks over full green and no blue; alpha 128.
+        const bool colour = channels >= 3;
+        const int expected[3] = {mean, colour ? 255 : mean, colour ? 0 : mean};
+        std::vector<uint8_t> texels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t check = (x + y) % 2 != 0 ? 255 : 0;
+                if (colour) texels.insert(texels.end(), {check, 255, 0});
+                else texels.push_back(check);
+                if (alpha) texels.push_back(128);
+            }
+        std::vector<uint8_t> file;
+        stbi_write_png_to_func(Append, &file, kWidth, kHeight, channels, texels.data(), kWidth * channels);
+        rt3d::Texture t;
+        ASSERT_EQ(rt3d::DecodeTexture(file.data(), file.size(), t), rt3d::DecodeResult::decoded);
+        ASSERT_EQ(t.levels[0].width, rt3d::kMaxKeptSide);
+        ASSERT_EQ(t.levels[0].height, 1);
+        EXPECT_EQ(t.levels.size(), 13u) << "4096 x 1 down to 1 x 1";
+        EXPECT_EQ(t.translucent, alpha);
+        for (int x = 0; x < t.levels[0].width; x += 511) {
+            const uint8_t* texel = t.levels[0].rgba.data() + 4 * x;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(texel[k], expected[k], 1) << x << " channel " << k;
+            EXPECT_EQ(texel[3], alpha ? 128 : 255) << x;
         }
     }
 }
@@ -244,6 +310,67 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
         const rt3d::Texel texel = rt3d::SampleTrilinear(t, c.u, 0.5f, 1, rt3d::TexelValues::colour);
         EXPECT_NEAR(texel.colour.x, LinearOfDisplay(c.red), 0.01);
         EXPECT_NEAR(texel.colour.z, LinearOfDisplay(1 - c.red), 0.01);
+    }
+}
+
+// Running out of memory while drawing costs the maps, not the picture: the
+// band is drawn again without them, and said so. A band that runs out even
+// without them is left empty (not holding what the target held before) and
+// said so, band by band.
+TEST(Textures, ABandThatRunsOutOfMemoryIsDrawnWithoutItsMapsOrLeftEmptyAndSaidWhy) {
+    constexpr int kBandRows = 16, kBands = kSide / kBandRows;
+    const std::vector<uint8_t> texels = QuadrantTexels();
+    const std::u16string mapPath = std::u16string(kDocumentFolder) + u"map.png";
+    SceneBuilder b;
+    b.AddMaterial({1, 1, 1}, true, "map.png");
+    AddTexturedSquare(b, 0);
+    const int red[2] = {25, 25};  // in the map's red quadrant
+    // What drawing the square holds, drawn whole with its map and without.
+    auto held = [&](bool withMap) {
+        FileWorld world;
+        if (withMap) Png(world.files[mapPath], texels.data());
+        rt3d::SoftwareInstance instance(0);
+        Session s(instance, &b.scene(), kSide, kSide, &world);
+        s.LookAlongY(10);
+        s.Unlit();
+        const Picture p = s.Render(kBandRows);
+        EXPECT_EQ(p.At(red[0], red[1])[1], withMap ? 0 : 255);
+        return instance.DataBytes();
+    };
+    const std::size_t withMaps = held(true), withoutMaps = held(false);
+    ASSERT_LT(withoutMaps, withMaps);
+
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool drawn;
+    };
+    const Case cases[] = {{"out of memory with the maps", (withMaps + withoutMaps) / 2, true},
+                          {"out of memory without them", withoutMaps - 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileWorld world;
+        Png(world.files[mapPath], texels.data());
+        rt3d::SoftwareInstance instance(0, c.limit);
+        Session s(instance, &b.scene(), kSide, kSide, &world);
+        s.LookAlongY(10);
+        s.Unlit();
+        const Picture p = s.Render(kBandRows);
+        auto said = [&](const char16_t* text) {
+            return std::count_if(world.messages.begin(), world.messages.end(),
+                                 [&](const std::u16string& m) { return m.find(text) != std::u16string::npos; });
+        };
+        EXPECT_EQ(said(u"drawn without them"), 1);
+        EXPECT_EQ(said(u"left empty"), c.drawn ? 0 : kBands);
+        if (c.drawn) {
+            const uint8_t* px = p.At(red[0], red[1]);
+            EXPECT_EQ(px[0], 255) << "the material's own white";
+            EXPECT_EQ(px[1], 255);
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[3], 255);
+        } else {
+            EXPECT_TRUE(std::all_of(p.bgra.begin(), p.bgra.end(), [](uint8_t v) { return v == 0; }));
+        }
     }
 }
 
