@@ -62,9 +62,10 @@ Texel MapTexel(const FrameLighting& frame, const PreparedMaterial& m, const std:
     const MapReference& map = m.maps[use];
     const MipLevel& first = t->levels[0];
     const float w = static_cast<float>(first.width), h = static_cast<float>(first.height);
-    auto length = [](float a, float b) { return std::sqrt(a * a + b * b); };
-    const float across = length(at.uAcross * map.uScale * w, at.vAcross * map.vScale * h);
-    const float down = length(at.uDown * map.uScale * w, at.vDown * map.vScale * h);
+    auto squared = [](float a, float b) { return a * a + b * b; };
+    // The pixel's larger extent across the map, squared.
+    const float across = squared(at.uAcross * map.uScale * w, at.vAcross * map.vScale * h);
+    const float down = squared(at.uDown * map.uScale * w, at.vDown * map.vScale * h);
     // Opacity and heights are data; the other maps are colours.
     const TexelValues values = use == kOpacityMap || use == kBumpMap ? TexelValues::data : TexelValues::colour;
     return SampleTrilinear(*t, MapU(map, at.u), MapV(map, at.v), std::max(across, down), values);

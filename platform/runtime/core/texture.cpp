@@ -211,9 +211,9 @@ void BuildMipLevels(Texture& t) {
     BuildLevelsBelow(t);
 }
 
-Texel SampleTrilinear(const Texture& t, float u, float v, float footprint, TexelValues values) {
+Texel SampleTrilinear(const Texture& t, float u, float v, float squaredFootprint, TexelValues values) {
     const int last = static_cast<int>(t.levels.size()) - 1;
-    const float lod = footprint > 1 ? std::min(std::log2(footprint), static_cast<float>(last)) : 0.0f;
+    const float lod = squaredFootprint > 1 ? std::min(0.5f * std::log2(squaredFootprint), static_cast<float>(last)) : 0.0f;
     if (!(lod > 0)) return TexelOf(Bilinear(t.levels[0], u, v), values);
     const int fine = std::min(static_cast<int>(lod), last), coarse = std::min(fine + 1, last);
     const float weight = lod - static_cast<float>(fine);

@@ -55,9 +55,10 @@ struct Texel {
 // light) or data such as heights and opacities (taken as they stand).
 enum class TexelValues { colour, data };
 
-// The texel at (u, v) for a pixel that covers `footprint` texels of the
-// first level across.
-Texel SampleTrilinear(const Texture& texture, float u, float v, float footprint, TexelValues values);
+// The texel at (u, v) for a pixel that covers sqrt(squaredFootprint)
+// texels of the first level across (taken squared, since the level needs
+// only its logarithm and a root per point costs more than it saves).
+Texel SampleTrilinear(const Texture& texture, float u, float v, float squaredFootprint, TexelValues values);
 
 // Display (sRGB) values to linear light and back.
 float LinearOf(uint8_t display);
