@@ -108,8 +108,14 @@ Placement FittingPlacement(const Bounds& b, const double (&right)[3], const doub
         }
         return low <= high;
     };
+    // Both windows are always worked out, so that the last call leaves all
+    // four bounds set even where one axis does not fit.
     double lowX, highX, lowY, highY;
-    auto fits = [&](double distance) { return window(x, distance, lowX, highX) && window(y, distance, lowY, highY); };
+    auto fits = [&](double distance) {
+        const bool across = window(x, distance, lowX, highX);
+        const bool down = window(y, distance, lowY, highY);
+        return across && down;
+    };
     double nearest = 0, farthest = 0;
     for (int k = 0; k < kPoints; ++k)
         farthest = std::max(farthest, z[k] + std::max(std::fabs(x[k]), std::fabs(y[k])) / tangent);
