@@ -90,23 +90,26 @@ void Work(void* argument) {
     }
 }
 
+int AtMostReaderThreads(long threads) {
+    return threads > kMostReaderThreads ? kMostReaderThreads : static_cast<int>(threads);
+}
+
 }  // namespace
 
 int ReaderThreads() {
     if (const char* setting = std::getenv("OBJFMT_READER_THREADS")) {
         char* end = nullptr;
         const long threads = std::strtol(setting, &end, 10);
-        if (end != setting && *end == '\0' && threads >= 1) return threads > kMostReaderThreads ? kMostReaderThreads : static_cast<int>(threads);
+        if (end != setting && *end == '\0' && threads >= 1) return AtMostReaderThreads(threads);
     }
     // Every core in both builds: the block heap gives each thread blocks of
     // its own, so that under Wine a 1M-triangle parse took 0.37 s on fifteen
     // threads against 0.59 s on one.
-    const int cores = ProcessorCount();
-    return cores > kMostReaderThreads ? kMostReaderThreads : cores;
+    return AtMostReaderThreads(ProcessorCount());
 }
 
 ReadWorkers::ReadWorkers(int workers) {
-    if (workers > kMostReaderThreads) workers = kMostReaderThreads;
+    workers = AtMostReaderThreads(workers);
     while (count_ < workers && StartThread(gPool.workers[count_], Work, &gPool)) ++count_;
 }
 

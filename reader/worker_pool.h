@@ -22,7 +22,7 @@ struct PoolJob {
 
 // How many threads a parse may use: the setting OBJFMT_READER_THREADS when
 // it holds a number of 1 or more (1 reads on the calling thread alone),
-// else one per core, except in the Windows build, where it is 1.
+// else one per core.
 int ReaderThreads();
 
 // The most threads a read uses, whatever the setting or the cores say.
