@@ -5,6 +5,8 @@
 
 #include <xmmintrin.h>
 
+#include "platform/runtime/core/lane_math.h"
+
 namespace rt3d {
 namespace {
 
@@ -135,142 +137,95 @@ Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y)
     return ShadePoint(in.lighting, *t.material, in.textures, p);
 }
 
-bool FourAtOnce(const FrameLighting& lighting, const TriangleShading& t) {
-    return lighting.lit && lighting.points.empty() && !t.mapped;
+bool FourAtOnce(const FrameLighting& lighting, const TriangleShading&) {
+    return lighting.lit && lighting.points.empty();
 }
-
-namespace {
-
-// Four lanes of one field of four set-ups.
-template <typename Field>
-__m128 Lanes(const TriangleShading* const (&t)[4], Field field) {
-    return _mm_setr_ps(field(*t[0]), field(*t[1]), field(*t[2]), field(*t[3]));
-}
-
-__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
-
-// InverseSqrt, four at once: the same estimate and Newton step.
-__m128 InverseSqrt4(__m128 x) {
-    const __m128 r = _mm_rsqrt_ps(x);
-    return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), x), r), r)));
-}
-
-struct F3x4 {
-    __m128 x, y, z;
-};
-
-__m128 Dot4(const F3x4& a, const F3x4& b) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
-}
-
-F3x4 Broadcast(F3 v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
-
-}  // namespace
 
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
-               F3 (&out)[4]) {
+               Shaded (&out)[4]) {
     const View& view = in.lighting.view;
-    const FrameLighting& frame = in.lighting;
+    // Four points of one triangle, as translucent ones always are, read
+    // its set-up once.
+    const bool one = t[0] == t[1] && t[0] == t[2] && t[0] == t[3];
+    const auto field = [&t, one](auto of) { return one ? _mm_set1_ps(of(*t[0])) : Lanes(t, of); };
+    const auto vector = [&t, one](auto of) { return one ? Broadcast(of(*t[0])) : VectorLanes(t, of); };
     const __m128 x = _mm_loadu_ps(px);
     const __m128 y = _mm_loadu_ps(py);
-    const __m128 rx = _mm_sub_ps(x, Lanes(t, [](const TriangleShading& s) { return s.x0; }));
-    const __m128 ry = _mm_sub_ps(y, Lanes(t, [](const TriangleShading& s) { return s.y0; }));
-    __m128 w[3];
+    const __m128 rx = _mm_sub_ps(x, field([](const TriangleShading& s) { return s.x0; }));
+    const __m128 ry = _mm_sub_ps(y, field([](const TriangleShading& s) { return s.y0; }));
+    __m128 w[3], perX[3], perY[3];
     for (int k = 0; k < 3; ++k) {
-        const __m128 perX = Lanes(t, [k](const TriangleShading& s) { return s.perX[k]; });
-        const __m128 perY = Lanes(t, [k](const TriangleShading& s) { return s.perY[k]; });
-        const __m128 constant = Lanes(t, [k](const TriangleShading& s) { return s.constant[k]; });
-        w[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(perX, rx), _mm_mul_ps(perY, ry)), constant);
+        perX[k] = field([k](const TriangleShading& s) { return s.perX[k]; });
+        perY[k] = field([k](const TriangleShading& s) { return s.perY[k]; });
+        const __m128 constant = field([k](const TriangleShading& s) { return s.constant[k]; });
+        w[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(perX[k], rx), _mm_mul_ps(perY[k], ry)), constant);
     }
     const __m128 sum = _mm_add_ps(_mm_add_ps(w[0], w[1]), w[2]);
     const __m128 valid = _mm_and_ps(_mm_cmpneq_ps(sum, _mm_setzero_ps()), _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps()));
     const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), sum);
     for (__m128& k : w) k = Select(valid, _mm_mul_ps(k, scale), _mm_set1_ps(1.0f / 3));
+    // The weighted sum of one value at the corners.
+    auto weighted = [&w](const __m128 (&corner)[3]) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], w[0]), _mm_mul_ps(corner[1], w[1])), _mm_mul_ps(corner[2], w[2]));
+    };
 
+    SurfacePoint4 p{};
     const F3x4 back = Broadcast(view.back);
     const __m128 across = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), _mm_set1_ps(view.focal));
     const __m128 down = _mm_div_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), _mm_set1_ps(view.focal));
     const F3x4 right = Broadcast(view.right), up = Broadcast(view.up);
-    const F3x4 ray = {_mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, _mm_set1_ps(-0.0f)), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
-                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.y, _mm_set1_ps(-0.0f)), _mm_mul_ps(right.y, across)), _mm_mul_ps(up.y, down)),
-                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.z, _mm_set1_ps(-0.0f)), _mm_mul_ps(right.z, across)), _mm_mul_ps(up.z, down))};
+    const __m128 negative = _mm_set1_ps(-0.0f);
+    const F3x4 ray = {_mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, negative), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
+                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.y, negative), _mm_mul_ps(right.y, across)), _mm_mul_ps(up.y, down)),
+                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.z, negative), _mm_mul_ps(right.z, across)), _mm_mul_ps(up.z, down))};
     const __m128 rayScale = InverseSqrt4(Dot4(ray, ray));
-    const F3x4 toViewer = {_mm_mul_ps(_mm_xor_ps(ray.x, _mm_set1_ps(-0.0f)), rayScale),
-                           _mm_mul_ps(_mm_xor_ps(ray.y, _mm_set1_ps(-0.0f)), rayScale),
-                           _mm_mul_ps(_mm_xor_ps(ray.z, _mm_set1_ps(-0.0f)), rayScale)};
+    p.toViewer = {_mm_mul_ps(_mm_xor_ps(ray.x, negative), rayScale), _mm_mul_ps(_mm_xor_ps(ray.y, negative), rayScale),
+                  _mm_mul_ps(_mm_xor_ps(ray.z, negative), rayScale)};
 
     F3x4 n;
     __m128* axis[3] = {&n.x, &n.y, &n.z};
     for (int a = 0; a < 3; ++a) {
         __m128 c[3];
         for (int k = 0; k < 3; ++k)
-            c[k] = Lanes(t, [k, a](const TriangleShading& s) { return a == 0 ? s.normal[k].x : a == 1 ? s.normal[k].y : s.normal[k].z; });
-        *axis[a] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], w[0]), _mm_mul_ps(c[1], w[1])), _mm_mul_ps(c[2], w[2]));
+            c[k] = field([k, a](const TriangleShading& s) { return a == 0 ? s.normal[k].x : a == 1 ? s.normal[k].y : s.normal[k].z; });
+        *axis[a] = weighted(c);
     }
-    const __m128 squared = Dot4(n, n);
-    const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));
-    const __m128 inverse = InverseSqrt4(squared);
-    n.x = Select(usable, _mm_mul_ps(n.x, inverse), back.x);
-    n.y = Select(usable, _mm_mul_ps(n.y, inverse), back.y);
-    n.z = Select(usable, _mm_mul_ps(n.z, inverse), back.z);
+    n = NormalizeFastOr4(n, back);
     // Turned towards the viewer where it faces away.
-    const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, toViewer), _mm_setzero_ps()), _mm_set1_ps(-0.0f));
-    n.x = _mm_xor_ps(n.x, flip);
-    n.y = _mm_xor_ps(n.y, flip);
-    n.z = _mm_xor_ps(n.z, flip);
-
-    F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
-    const bool highlights = !frame.draft && frame.specular > 0;
-    for (const DirectionalLight& l : frame.directional) {
-        const F3x4 towards = Broadcast(l.towards), color = Broadcast(l.color);
-        const __m128 cosine = Dot4(n, towards);
-        const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
-        if (_mm_movemask_ps(lit) == 0) continue;
-        const __m128 litCosine = _mm_and_ps(lit, cosine);
-        diffuse.x = _mm_add_ps(diffuse.x, _mm_mul_ps(color.x, litCosine));
-        diffuse.y = _mm_add_ps(diffuse.y, _mm_mul_ps(color.y, litCosine));
-        diffuse.z = _mm_add_ps(diffuse.z, _mm_mul_ps(color.z, litCosine));
-        if (!highlights) continue;
-        const F3x4 halfway = {_mm_add_ps(towards.x, toViewer.x), _mm_add_ps(towards.y, toViewer.y),
-                              _mm_add_ps(towards.z, toViewer.z)};
-        const __m128 length = Dot4(halfway, halfway);
-        const __m128 facing = Select(_mm_cmpgt_ps(length, _mm_set1_ps(1e-30f)),
-                                     _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(length)), _mm_setzero_ps());
-        const __m128 floor = Lanes(t, [](const TriangleShading& s) { return s.material->highlightFloor; });
-        const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, floor));
-        const int lanes = _mm_movemask_ps(shines);
-        if (lanes == 0) continue;
-        float cosines[4], facings[4], power[4];
-        _mm_storeu_ps(cosines, cosine);
-        _mm_storeu_ps(facings, facing);
-        for (int k = 0; k < 4; ++k) {
-            const PreparedMaterial& m = *t[k]->material;
-            power[k] = (lanes >> k & 1) != 0
-                           ? cosines[k] * frame.specular * m.highlightScale * std::pow(facings[k], m.exponent)
-                           : 0.0f;
-        }
-        const __m128 p = _mm_loadu_ps(power);
-        highlight.x = _mm_add_ps(highlight.x, _mm_mul_ps(color.x, p));
-        highlight.y = _mm_add_ps(highlight.y, _mm_mul_ps(color.y, p));
-        highlight.z = _mm_add_ps(highlight.z, _mm_mul_ps(color.z, p));
+    const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, p.toViewer), _mm_setzero_ps()), negative);
+    p.normal = {_mm_xor_ps(n.x, flip), _mm_xor_ps(n.y, flip), _mm_xor_ps(n.z, flip)};
+    if (t[0]->mapped) {
+        p.tangent = vector([](const TriangleShading& s) { return s.tangent; });
+        p.bitangent = vector([](const TriangleShading& s) { return s.bitangent; });
+        const __m128 u[3] = {field([](const TriangleShading& s) { return s.u[0]; }),
+                             field([](const TriangleShading& s) { return s.u[1]; }),
+                             field([](const TriangleShading& s) { return s.u[2]; })};
+        const __m128 v[3] = {field([](const TriangleShading& s) { return s.v[0]; }),
+                             field([](const TriangleShading& s) { return s.v[1]; }),
+                             field([](const TriangleShading& s) { return s.v[2]; })};
+        p.at.u = weighted(u);
+        p.at.v = weighted(v);
+        // As ShadeAt: the derivatives of u and v from the unscaled weights.
+        const __m128 inverse = _mm_and_ps(valid, scale);
+        auto slope = [&inverse](const __m128 (&corner)[3], const __m128 (&per)[3], __m128 value) {
+            const __m128 perSum = _mm_add_ps(_mm_add_ps(per[0], per[1]), per[2]);
+            const __m128 moved = _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], per[0]), _mm_mul_ps(corner[1], per[1])),
+                                            _mm_mul_ps(corner[2], per[2]));
+            return _mm_mul_ps(_mm_sub_ps(moved, _mm_mul_ps(value, perSum)), inverse);
+        };
+        p.at.uAcross = slope(u, perX, p.at.u);
+        p.at.vAcross = slope(v, perX, p.at.v);
+        p.at.uDown = slope(u, perY, p.at.u);
+        p.at.vDown = slope(v, perY, p.at.v);
     }
-    // As ShadePoint: emissive + base * (diffuse + ambient) + specular * highlight.
-    const __m128 ambient = _mm_set1_ps(frame.ambient), exposure = _mm_set1_ps(frame.exposure);
-    auto material = [&t](F3 PreparedMaterial::*colour) {
-        return F3x4{Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).x; }),
-                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).y; }),
-                    Lanes(t, [colour](const TriangleShading& s) { return (s.material->*colour).z; })};
-    };
-    const F3x4 base = material(&PreparedMaterial::diffuse), specular = material(&PreparedMaterial::specular);
-    const F3x4 emissive = material(&PreparedMaterial::emissive);
-    auto channel = [&](__m128 e, __m128 b, __m128 d, __m128 s, __m128 h) {
-        return _mm_mul_ps(_mm_add_ps(_mm_add_ps(e, _mm_mul_ps(b, _mm_add_ps(d, ambient))), _mm_mul_ps(s, h)), exposure);
-    };
-    float red[4], green[4], blue[4];
-    _mm_storeu_ps(red, channel(emissive.x, base.x, diffuse.x, specular.x, highlight.x));
-    _mm_storeu_ps(green, channel(emissive.y, base.y, diffuse.y, specular.y, highlight.y));
-    _mm_storeu_ps(blue, channel(emissive.z, base.z, diffuse.z, specular.z, highlight.z));
-    for (int k = 0; k < 4; ++k) out[k] = {red[k], green[k], blue[k]};
+    const PreparedMaterial* const materials[4] = {t[0]->material, t[1]->material, t[2]->material, t[3]->material};
+    const Shaded4 shaded = ShadePointFour(in.lighting, materials, in.textures, p);
+    alignas(16) float lanes[4][4];
+    _mm_store_ps(lanes[0], shaded.colour.x);
+    _mm_store_ps(lanes[1], shaded.colour.y);
+    _mm_store_ps(lanes[2], shaded.colour.z);
+    _mm_store_ps(lanes[3], shaded.alpha);
+    for (int k = 0; k < 4; ++k) out[k] = {{lanes[0][k], lanes[1][k], lanes[2][k]}, lanes[3][k]};
 }
 
 void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {

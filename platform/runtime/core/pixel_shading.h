@@ -1,9 +1,9 @@
 // Shading the points a tile's visibility buffer names: a triangle's set-up
 // (its weights, normals, texture coordinates and material), then one point
 // at a time, or four points (of any triangles the fast path takes) at once
-// with SSE. Both paths compute
-// each value with the same operations in the same order, so a pixel's
-// colour does not depend on its neighbours or on which path drew it.
+// with SSE. Both paths compute each value with the same operations in the
+// same order, so a pixel's colour does not depend on its neighbours or on
+// which path drew it.
 // Then the resolve of a pixel's samples into its bytes.
 #pragma once
 
@@ -19,13 +19,14 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t);
 Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y);
 
 // Whether ShadeFour takes pixels of this triangle under this frame's
-// lighting: lit, directional lights only, no maps drawn.
+// lighting: lit by directional lights alone.
 bool FourAtOnce(const FrameLighting& lighting, const TriangleShading& t);
 
 // Four image points (x, y), one triangle set-up each, all of triangles
-// that FourAtOnce takes; opaque colours, as ShadeAt gives them.
+// that FourAtOnce takes, and of one material where that has maps drawn;
+// their colours and alphas, as ShadeAt gives them.
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&x)[4], const float (&y)[4],
-               F3 (&out)[4]);
+               Shaded (&out)[4]);
 
 // Writes a pixel's blue, green, red and alpha from its samples: the colour
 // of what covers it, and how much of it is covered.

@@ -122,4 +122,112 @@ Shaded ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const s
     return {colour * frame.exposure, std::min(1.0f, alpha + shine)};
 }
 
+namespace {
+
+F3x4 operator+(const F3x4& a, const F3x4& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
+F3x4 operator*(const F3x4& a, const F3x4& b) { return {_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y), _mm_mul_ps(a.z, b.z)}; }
+F3x4 operator*(const F3x4& a, __m128 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
+
+__m128 MeanOf(const Texels4& t) {
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(t.red, t.green), t.blue), _mm_set1_ps(1.0f / 3));
+}
+
+F3x4 ColourOf(const Texels4& t) { return {t.red, t.green, t.blue}; }
+
+// MapTexel for four points of one material: false, with `out` untouched,
+// where MapTexel gives no texel (colour 1, alpha 1).
+bool MapTexelFour(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
+                  MapUse use, const MapPoint4& at, Texels4& out) {
+    const Texture* t = TextureFor(frame, m, textures, use);
+    if (t == nullptr) return false;
+    const MapReference& map = m.maps[use];
+    const MipLevel& first = t->levels[0];
+    const __m128 w = _mm_set1_ps(static_cast<float>(first.width)), h = _mm_set1_ps(static_cast<float>(first.height));
+    const __m128 uScale = _mm_set1_ps(map.uScale), vScale = _mm_set1_ps(map.vScale);
+    auto squared = [](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)); };
+    const __m128 across = squared(_mm_mul_ps(_mm_mul_ps(at.uAcross, uScale), w), _mm_mul_ps(_mm_mul_ps(at.vAcross, vScale), h));
+    const __m128 down = squared(_mm_mul_ps(_mm_mul_ps(at.uDown, uScale), w), _mm_mul_ps(_mm_mul_ps(at.vDown, vScale), h));
+    const __m128 larger = Select(_mm_cmplt_ps(across, down), down, across);
+    const TexelValues values = use == kOpacityMap || use == kBumpMap ? TexelValues::data : TexelValues::colour;
+    const __m128 u = _mm_add_ps(_mm_mul_ps(at.u, uScale), _mm_set1_ps(map.uOffset));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(at.v, vScale), _mm_set1_ps(map.vOffset));
+    out = SampleTrilinearFour(*t, u, v, larger, values);
+    return true;
+}
+
+// BumpedNormal, four at once.
+F3x4 BumpedNormalFour(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
+                      const SurfacePoint4& p) {
+    const Texture* t = TextureFor(frame, m, textures, kBumpMap);
+    const F3x4& n = p.normal;
+    if (t == nullptr) return n;
+    const MapReference& map = m.maps[kBumpMap];
+    const MipLevel& first = t->levels[0];
+    const __m128 stepU = _mm_set1_ps(1.0f / static_cast<float>(first.width));
+    const __m128 stepV = _mm_set1_ps(1.0f / static_cast<float>(first.height));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(p.at.u, _mm_set1_ps(map.uScale)), _mm_set1_ps(map.uOffset));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(p.at.v, _mm_set1_ps(map.vScale)), _mm_set1_ps(map.vOffset));
+    auto height = [&](__m128 su, __m128 sv) {
+        return MeanOf(SampleTrilinearFour(*t, su, sv, _mm_set1_ps(1), TexelValues::data));
+    };
+    const __m128 here = height(u, v);
+    const __m128 slopeU = _mm_sub_ps(height(_mm_add_ps(u, stepU), v), here);
+    const __m128 slopeV = _mm_sub_ps(height(u, _mm_add_ps(v, stepV)), here);
+    const F3x4 tilt = (p.tangent * slopeU + p.bitangent * slopeV) * _mm_set1_ps(kBumpSteepness);
+    return NormalizeFastOr4({_mm_sub_ps(n.x, tilt.x), _mm_sub_ps(n.y, tilt.y), _mm_sub_ps(n.z, tilt.z)}, n);
+}
+
+}  // namespace
+
+Shaded4 ShadePointFour(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
+                       const std::vector<Texture>& textures, const SurfacePoint4& p) {
+    const PreparedMaterial& maps = *m[0];
+    F3x4 base = VectorLanes(m, [](const PreparedMaterial& x) { return x.diffuse; });
+    __m128 alpha = Lanes(m, [](const PreparedMaterial& x) { return x.opacity; });
+    Texels4 texels;
+    if (MapTexelFour(frame, maps, textures, kDiffuseMap, p.at, texels)) {
+        base = base * ColourOf(texels);
+        alpha = _mm_mul_ps(alpha, texels.alpha);
+    }
+    if (maps.maps[kOpacityMap].texture >= 0 && MapTexelFour(frame, maps, textures, kOpacityMap, p.at, texels))
+        alpha = _mm_mul_ps(alpha, Select(_mm_cmplt_ps(texels.alpha, _mm_set1_ps(1)), texels.alpha, MeanOf(texels)));
+    const F3x4 n = BumpedNormalFour(frame, maps, textures, p);
+
+    F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
+    const bool highlights = !frame.draft && frame.specular > 0;
+    for (const DirectionalLight& l : frame.directional) {
+        const F3x4 towards = Broadcast(l.towards), color = Broadcast(l.color);
+        const __m128 cosine = Dot4(n, towards);
+        const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
+        if (_mm_movemask_ps(lit) == 0) continue;
+        diffuse = diffuse + color * _mm_and_ps(lit, cosine);
+        if (!highlights) continue;
+        const F3x4 halfway = towards + p.toViewer;
+        const __m128 length = Dot4(halfway, halfway);
+        const __m128 facing = Select(_mm_cmpgt_ps(length, _mm_set1_ps(1e-30f)),
+                                     _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(length)), _mm_setzero_ps());
+        const __m128 floor = Lanes(m, [](const PreparedMaterial& x) { return x.highlightFloor; });
+        const int lanes = _mm_movemask_ps(_mm_and_ps(lit, _mm_cmpgt_ps(facing, floor)));
+        if (lanes == 0) continue;
+        alignas(16) float cosines[4], facings[4], power[4];
+        _mm_store_ps(cosines, cosine);
+        _mm_store_ps(facings, facing);
+        for (int k = 0; k < 4; ++k)
+            power[k] = (lanes >> k & 1) != 0 ? cosines[k] * frame.specular * m[k]->highlightScale *
+                                                   std::pow(facings[k], m[k]->exponent)
+                                             : 0.0f;
+        highlight = highlight + color * _mm_load_ps(power);
+    }
+    F3x4 ambient = Broadcast(F3{frame.ambient, frame.ambient, frame.ambient});
+    if (MapTexelFour(frame, maps, textures, kAmbientMap, p.at, texels))
+        ambient = ColourOf(texels) * _mm_set1_ps(frame.ambient);
+    F3x4 specular = VectorLanes(m, [](const PreparedMaterial& x) { return x.specular; });
+    if (MapTexelFour(frame, maps, textures, kSpecularMap, p.at, texels)) specular = specular * ColourOf(texels);
+    const F3x4 emissive = VectorLanes(m, [](const PreparedMaterial& x) { return x.emissive; });
+    const F3x4 shine3 = specular * highlight;
+    const F3x4 colour = emissive * alpha + base * (diffuse + ambient) * alpha + shine3;
+    const __m128 shine = _mm_max_ps(_mm_max_ps(shine3.x, shine3.y), shine3.z);
+    return {colour * _mm_set1_ps(frame.exposure), _mm_min_ps(_mm_add_ps(alpha, shine), _mm_set1_ps(1))};
+}
+
 }  // namespace rt3d

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/runtime/core/camera.h"
+#include "platform/runtime/core/lane_math.h"
 #include "platform/runtime/core/prepared_scene.h"
 #include "platform/runtime/core/texture.h"
+#include "platform/runtime/core/texture_sampling.h"
 
 namespace rt3d {
 
@@ -90,5 +92,26 @@ struct SurfacePoint {
 // The shaded colour of a surface point.
 Shaded ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
                   const SurfacePoint& p);
+
+// MapPoint, SurfacePoint and Shaded for four points, a lane each.
+struct MapPoint4 {
+    __m128 u, v, uAcross, vAcross, uDown, vDown;
+};
+struct SurfacePoint4 {
+    F3x4 normal, tangent, bitangent, toViewer;
+    MapPoint4 at;
+};
+struct Shaded4 {
+    F3x4 colour;
+    __m128 alpha;
+};
+
+// ShadePoint for four points under the frame's directional lights alone
+// (a lit frame without point lights), lane k of material *m[k]; each lane
+// gets what ShadePoint gives it. A map's texels are fetched for the four
+// lanes at once, so the lanes' materials may differ only when none has a
+// map drawn.
+Shaded4 ShadePointFour(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
+                       const std::vector<Texture>& textures, const SurfacePoint4& p);
 
 }  // namespace rt3d

@@ -4,22 +4,11 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstring>
-
-#include <emmintrin.h>
 
 #include "platform/runtime/core/stb_image_decoder.h"
 
 namespace rt3d {
 namespace {
-
-// std::floor for the values texture coordinates mostly hold, without the
-// library call that SSE2 alone needs for it.
-float Floor(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return std::floor(x);
-    const float truncated = static_cast<float>(static_cast<int32_t>(x));
-    return truncated > x ? truncated - 1.0f : truncated;
-}
 
 const std::array<float, 256>& LinearTable() {
     static const std::array<float, 256> table = [] {
@@ -43,67 +32,6 @@ const std::array<uint8_t, kDisplaySteps + 1>& DisplayTable() {
         return t;
     }();
     return table;
-}
-
-// The bilinear mix of the four texels around (u, v) as they are stored
-// (0 to 255), in red, green, blue and alpha lanes. Kept in registers: a
-// record handed back through memory here stalls the loads that follow.
-__m128 Bilinear(const MipLevel& level, float u, float v) {
-    // Along one axis: the first of the two texels, the second, and the
-    // weight of the second.
-    int first[2], second[2];
-    float weight[2];
-    // Rows are stored from the top; v = 0 is the bottom edge.
-    const float coordinate[2] = {u, 1.0f - v};
-    const int size[2] = {level.width, level.height};
-    for (int a = 0; a < 2; ++a) {
-        float wrapped = coordinate[a] - Floor(coordinate[a]);
-        if (!(wrapped >= 0.0f && wrapped < 1.0f)) wrapped = 0;  // NaN and the rounding of huge values
-        const float texel = wrapped * static_cast<float>(size[a]) - 0.5f;
-        const float below = Floor(texel);
-        first[a] = static_cast<int>(below);
-        weight[a] = texel - below;
-        if (first[a] < 0) first[a] += size[a];
-        second[a] = first[a] + 1;
-        if (second[a] >= size[a]) second[a] -= size[a];
-    }
-    const uint8_t* row0 = level.rgba.data() + static_cast<std::size_t>(first[1]) * level.width * 4;
-    const uint8_t* row1 = level.rgba.data() + static_cast<std::size_t>(second[1]) * level.width * 4;
-    auto texel = [](const uint8_t* p) {
-        int32_t bytes;
-        std::memcpy(&bytes, p, 4);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-        return _mm_cvtepi32_ps(wide);
-    };
-    const __m128 wx = _mm_set1_ps(weight[0]), wy = _mm_set1_ps(weight[1]);
-    const __m128 a = texel(row0 + first[0] * 4), b = texel(row0 + second[0] * 4);
-    const __m128 c = texel(row1 + first[0] * 4), d = texel(row1 + second[0] * 4);
-    const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
-    const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), wx));
-    return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy));
-}
-
-constexpr int kLinearSteps = 4096;
-
-// LinearOf over 0..255, in kLinearSteps steps.
-const std::array<float, kLinearSteps + 1>& FineLinearTable() {
-    static const std::array<float, kLinearSteps + 1> table = [] {
-        std::array<float, kLinearSteps + 1> t{};
-        for (int i = 0; i <= kLinearSteps; ++i) t[i] = LinearOf(static_cast<float>(i) / kLinearSteps);
-        return t;
-    }();
-    return table;
-}
-
-// The stored values as colours in linear light or as data, all 0 to 1.
-Texel TexelOf(__m128 stored, TexelValues values) {
-    alignas(16) float out[4];
-    _mm_store_ps(out, _mm_mul_ps(stored, _mm_set1_ps(1.0f / 255.0f)));
-    if (values == TexelValues::data) return {{out[0], out[1], out[2]}, out[3]};
-    const std::array<float, kLinearSteps + 1>& linear = FineLinearTable();
-    auto colour = [&](float display) { return linear[static_cast<int>(display * kLinearSteps + 0.5f)]; };
-    return {{colour(out[0]), colour(out[1]), colour(out[2])}, out[3]};
 }
 
 // The level half the size of width x height texels of `channels` bytes
@@ -209,18 +137,6 @@ void BuildMipLevels(Texture& t) {
     t.translucent = false;
     for (std::size_t i = 3; i < top.size() && !t.translucent; i += 4) t.translucent = top[i] != 255;
     BuildLevelsBelow(t);
-}
-
-Texel SampleTrilinear(const Texture& t, float u, float v, float squaredFootprint, TexelValues values) {
-    const int last = static_cast<int>(t.levels.size()) - 1;
-    const float lod = squaredFootprint > 1 ? std::min(0.5f * std::log2(squaredFootprint), static_cast<float>(last)) : 0.0f;
-    if (!(lod > 0)) return TexelOf(Bilinear(t.levels[0], u, v), values);
-    const int fine = std::min(static_cast<int>(lod), last), coarse = std::min(fine + 1, last);
-    const float weight = lod - static_cast<float>(fine);
-    const __m128 a = Bilinear(t.levels[static_cast<std::size_t>(fine)], u, v);
-    if (weight == 0 || coarse == fine) return TexelOf(a, values);
-    const __m128 b = Bilinear(t.levels[static_cast<std::size_t>(coarse)], u, v);
-    return TexelOf(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(weight))), values);
 }
 
 }  // namespace rt3d

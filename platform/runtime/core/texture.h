@@ -1,6 +1,5 @@
 // Decoded texture maps (PNG, JPEG, TGA, BMP, GIF) with their mip levels,
-// and their trilinear sampling with repeat wrapping; v points up, as
-// texture coordinates in OBJ files do.
+// and the conversions between display values and linear light.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +7,6 @@
 #include <vector>
 
 #include "platform/runtime/core/stb_image_decoder.h"
-#include "platform/runtime/core/vector_math.h"
 
 namespace rt3d {
 
@@ -43,22 +41,6 @@ DecodeResult DecodeTexture(const uint8_t* bytes, std::size_t size, Texture& out)
 
 // Builds the mip levels below a texture's first one.
 void BuildMipLevels(Texture& texture);
-
-// A sampled colour, each channel in 0..1, with its alpha.
-struct Texel {
-    F3 colour;
-    float alpha = 1;
-};
-
-// What a map's texels hold: colours (display values, filtered as stored
-// and then taken into linear light; the mip levels are averaged in linear
-// light) or data such as heights and opacities (taken as they stand).
-enum class TexelValues { colour, data };
-
-// The texel at (u, v) for a pixel that covers sqrt(squaredFootprint)
-// texels of the first level across (taken squared, since the level needs
-// only its logarithm and a root per point costs more than it saves).
-Texel SampleTrilinear(const Texture& texture, float u, float v, float squaredFootprint, TexelValues values);
 
 // Display (sRGB) values to linear light and back.
 float LinearOf(uint8_t display);

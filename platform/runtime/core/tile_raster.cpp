@@ -1,6 +1,7 @@
 #include "platform/runtime/core/tile_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -161,18 +162,44 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
     return {px0, py0, px1 + 1, py1 + 1};
 }
 
+// The mean offset from a pixel's centre, in pixels, of the samples each
+// mask names.
+struct SampleMean {
+    float x, y;
+};
+constexpr std::array<SampleMean, 1u << kSamples> kSampleMeans = [] {
+    std::array<SampleMean, 1u << kSamples> means{};
+    for (uint32_t mask = 1; mask < means.size(); ++mask) {
+        int sumX = 0, sumY = 0, count = 0;
+        for (int k = 0; k < kSamples; ++k)
+            if ((mask >> k & 1) != 0) {
+                sumX += kSampleOffset[k][0];
+                sumY += kSampleOffset[k][1];
+                ++count;
+            }
+        means[mask] = {static_cast<float>(sumX) * (kFixedToPixels / static_cast<float>(count)),
+                       static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count))};
+    }
+    return means;
+}();
+
 // The point a triangle is shaded at for the samples `mask` names: their
 // mean position, the pixel's centre when it covers them all.
 void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
-    int sumX = 0, sumY = 0, count = 0;
-    for (int k = 0; k < kSamples; ++k)
-        if ((mask >> k & 1) != 0) {
-            sumX += kSampleOffset[k][0];
-            sumY += kSampleOffset[k][1];
-            ++count;
-        }
-    x = static_cast<float>(px) + 0.5f + static_cast<float>(sumX) * (kFixedToPixels / static_cast<float>(count));
-    y = static_cast<float>(py) + 0.5f + static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count));
+    x = static_cast<float>(px) + 0.5f + kSampleMeans[mask].x;
+    y = static_cast<float>(py) + 0.5f + kSampleMeans[mask].y;
+}
+
+// A shaded colour blended over the samples `mask` names.
+void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& front) {
+    static_assert(sizeof(Premultiplied) == 4 * sizeof(float));
+    const __m128 colour = _mm_setr_ps(front.colour.x, front.colour.y, front.colour.z, front.alpha);
+    const __m128 keep = _mm_set1_ps(1.0f - front.alpha);
+    for (int k = 0; k < kSamples; ++k) {
+        if ((mask >> k & 1) == 0) continue;
+        auto* behind = reinterpret_cast<float*>(&samples[k]);
+        _mm_storeu_ps(behind, _mm_add_ps(colour, _mm_mul_ps(_mm_loadu_ps(behind), keep)));
+    }
 }
 
 // The opaque shading of a tile: each pixel's samples get the colour of the
@@ -210,6 +237,8 @@ public:
                 Deliver(at, mask, {ShadeAt(in_, t, x, y).colour, 1.0f});
                 continue;
             }
+            // Maps are sampled for four points of one material at a time.
+            if (count_ > 0 && pending_[0].t->material != t.material && (t.mapped || pending_[0].t->mapped)) Flush();
             pending_[count_] = {&t, x, y, at, mask};
             if (++count_ == 4) Flush();
         }
@@ -249,9 +278,9 @@ private:
         const TriangleShading* t[4];
         float x[4], y[4];
         for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
-        F3 colours[4];
+        Shaded colours[4];
         ShadeFour(in_, t, x, y, colours);
-        for (int k = 0; k < count_; ++k) Deliver(pending_[k].at, pending_[k].mask, {colours[k], 1.0f});
+        for (int k = 0; k < count_; ++k) Deliver(pending_[k].at, pending_[k].mask, {colours[k].colour, 1.0f});
         count_ = 0;
     }
 
@@ -270,26 +299,42 @@ uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
 float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
 
 // Blends a translucent triangle over the samples of `region` it covers in
-// front of the opaque ones, shading it once per pixel.
+// front of the opaque ones, shading it once per pixel, four pixels at a
+// time where the fast path takes it: a triangle covers each pixel once, so
+// the order of its pixels changes nothing.
 void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
                    int tileX0, int tileY0) {
     const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+    if (r.x0 >= r.x1) return;
+    const TriangleShading& t = cache.SetUp(entry);
+    const bool four = FourAtOnce(in.lighting, t);
+    const TriangleShading* const same[4] = {&t, &t, &t, &t};
+    int at[4], count = 0;
+    uint32_t mask[4];
+    float x[4], y[4];
+    const auto flush = [&] {
+        // Lanes left over repeat the last point; their colours are not used.
+        for (int k = count; k < 4; ++k) x[k] = x[count - 1], y[k] = y[count - 1];
+        Shaded shaded[4];
+        ShadeFour(in, same, x, y, shaded);
+        for (int k = 0; k < count; ++k) BlendOver(s.colour[at[k]], mask[k], shaded[k]);
+        count = 0;
+    };
     for (int py = r.y0; py < r.y1; ++py)
         for (int px = r.x0; px < r.x1; ++px) {
-            const int at = (py - tileY0) * kTileSize + (px - tileX0);
-            const uint32_t mask = s.covered[at];
-            if (mask == 0) continue;
-            float x, y;
-            PointOfSamples(px, py, mask, x, y);
-            const Shaded f = ShadeAt(in, cache.SetUp(entry), x, y);
-            const float keep = 1.0f - f.alpha;
-            for (int k = 0; k < kSamples; ++k) {
-                if ((mask >> k & 1) == 0) continue;
-                Premultiplied& d = s.colour[at][k];
-                d.colour = f.colour + d.colour * keep;
-                d.alpha = f.alpha + d.alpha * keep;
+            const int here = (py - tileY0) * kTileSize + (px - tileX0);
+            const uint32_t covered = s.covered[here];
+            if (covered == 0) continue;
+            PointOfSamples(px, py, covered, x[count], y[count]);
+            if (!four) {
+                BlendOver(s.colour[here], covered, ShadeAt(in, t, x[count], y[count]));
+                continue;
             }
+            at[count] = here;
+            mask[count] = covered;
+            if (++count == 4) flush();
         }
+    if (count > 0) flush();
 }
 
 }  // namespace

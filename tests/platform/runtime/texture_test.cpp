@@ -13,6 +13,7 @@
 #include <stb_image_write.h>
 
 #include "platform/runtime/core/texture.h"
+#include "platform/runtime/core/texture_sampling.h"
 #include "platform/runtime/instance/software_instance.h"
 #include "tests/platform/runtime/runtime_session.h"
 #include "tests/platform/runtime/scene_builder.h"
