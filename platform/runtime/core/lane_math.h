@@ -1,7 +1,5 @@
-// Four-lane SSE2 arithmetic for the paths that shade four points at once.
-// Each helper does per lane what its one-value counterpart in
-// vector_math.h or texture_sampling.cpp does, with the same operations in
-// the same order, so a lane's result is that counterpart's bit for bit.
+// Four-lane SSE2 arithmetic for shading four points at once, a lane each;
+// every lane's result depends on that lane's inputs alone.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +26,7 @@ inline F3x4 Select(__m128 mask, const F3x4& yes, const F3x4& no) {
     return {Select(mask, yes.x, no.x), Select(mask, yes.y, no.y), Select(mask, yes.z, no.z)};
 }
 
-// InverseSqrt, four at once: the same estimate and Newton step.
+// InverseSqrt, four at once.
 inline __m128 InverseSqrt4(__m128 x) {
     const __m128 r = _mm_rsqrt_ps(x);
     return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), x), r), r)));
@@ -50,6 +48,36 @@ inline __m128 Floor4(__m128 x) {
     const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
     const __m128 below = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, x), _mm_set1_ps(1.0f)));
     return Select(small, below, x);
+}
+
+// log2(x) for positive normal x, within about 1e-5 of log2(x) and exact
+// at powers of 2 (a polynomial fitted to log2(1 + t) / t over the mantissa
+// brought within [1/sqrt 2, sqrt 2)). Infinity gives 128.
+inline __m128 Log2Of4(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    __m128i exponent = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
+    __m128 m = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    const __m128 high = _mm_cmpge_ps(m, _mm_set1_ps(1.41421356f));
+    m = Select(high, _mm_mul_ps(m, _mm_set1_ps(0.5f)), m);
+    exponent = _mm_sub_epi32(exponent, _mm_castps_si128(high));  // the mask is -1
+    const __m128 t = _mm_sub_ps(m, _mm_set1_ps(1.0f));
+    __m128 p = _mm_set1_ps(-0.20685812f);
+    for (const float c : {0.31840712f, -0.36641326f, 0.47979388f, -0.72120847f, 1.44270180f})
+        p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(c));
+    return _mm_add_ps(_mm_cvtepi32_ps(exponent), _mm_mul_ps(t, p));
+}
+
+// 2^x for x <= 0, within about 2e-7 of it relatively; below -126 it is
+// taken as -126 (about 1e-38).
+inline __m128 Exp2Of4(__m128 x) {
+    x = _mm_max_ps(x, _mm_set1_ps(-126.0f));
+    const __m128 whole = Floor4(x);
+    const __m128 f = _mm_sub_ps(x, whole);
+    __m128 p = _mm_set1_ps(0.0018951072f);
+    for (const float c : {0.0089462148f, 0.055863283f, 0.24014077f, 0.69315462f, 1.0f})
+        p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(c));
+    const __m128i scale = _mm_slli_epi32(_mm_add_epi32(_mm_cvttps_epi32(whole), _mm_set1_epi32(127)), 23);
+    return _mm_mul_ps(p, _mm_castsi128_ps(scale));
 }
 
 // One float field of four records, a lane each.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <xmmintrin.h>
 
@@ -13,21 +14,6 @@ namespace {
 // The ray through image point (x, y), one unit long along the view.
 F3 RayThrough(const View& view, float x, float y) {
     return -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
-}
-
-// The triangle's perspective-correct weights at (x, y); answers their sum
-// before they were scaled to add up to 1.
-float WeightsAt(const TriangleShading& t, float x, float y, float (&w)[3]) {
-    const float rx = x - t.x0, ry = y - t.y0;
-    for (int k = 0; k < 3; ++k) w[k] = t.perX[k] * rx + t.perY[k] * ry + t.constant[k];
-    const float sum = w[0] + w[1] + w[2];
-    if (sum != 0 && std::isfinite(sum)) {
-        const float scale = 1.0f / sum;
-        for (float& k : w) k *= scale;
-    } else {
-        w[0] = w[1] = w[2] = 1.0f / 3;
-    }
-    return sum;
 }
 
 bool Drawn(const FrameLighting& lighting, const MapReference& map) {
@@ -103,44 +89,6 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     }
 }
 
-Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y) {
-    float w[3];
-    const float sum = WeightsAt(t, x, y, w);
-    const View& view = in.lighting.view;
-    SurfacePoint p;
-    // The ray through the point, one unit long along the view, and the
-    // distance along the view (the weights' sum over the area is 1/w).
-    const F3 ray = RayThrough(view, x, y);
-    p.toViewer = -ray * InverseSqrt(Dot(ray, ray));
-    p.normal = NormalizeFastOr(t.normal[0] * w[0] + t.normal[1] * w[1] + t.normal[2] * w[2], view.back);
-    // Both sides of a surface are lit: the normal turns towards the viewer.
-    if (Dot(p.normal, p.toViewer) < 0) p.normal = -p.normal;
-    p.tangent = t.tangent;
-    p.bitangent = t.bitangent;
-    p.at.u = t.u[0] * w[0] + t.u[1] * w[1] + t.u[2] * w[2];
-    p.at.v = t.v[0] * w[0] + t.v[1] * w[1] + t.v[2] * w[2];
-    if (t.mapped) {
-        // The derivatives of u = sum(w'k uk) / sum(w'k), with the unscaled
-        // weights w'k planes over the screen.
-        const float perX = t.perX[0] + t.perX[1] + t.perX[2], perY = t.perY[0] + t.perY[1] + t.perY[2];
-        const float inverse = sum != 0 && std::isfinite(sum) ? 1.0f / sum : 0.0f;
-        p.at.uAcross = (t.u[0] * t.perX[0] + t.u[1] * t.perX[1] + t.u[2] * t.perX[2] - p.at.u * perX) * inverse;
-        p.at.vAcross = (t.v[0] * t.perX[0] + t.v[1] * t.perX[1] + t.v[2] * t.perX[2] - p.at.v * perX) * inverse;
-        p.at.uDown = (t.u[0] * t.perY[0] + t.u[1] * t.perY[1] + t.u[2] * t.perY[2] - p.at.u * perY) * inverse;
-        p.at.vDown = (t.v[0] * t.perY[0] + t.v[1] * t.perY[1] + t.v[2] * t.perY[2] - p.at.v * perY) * inverse;
-    }
-    p.point = view.position;
-    if (!in.lighting.points.empty()) {
-        const float distance = sum != 0 ? t.area / sum : 0.0f;
-        p.point = p.point + ray * (std::isfinite(distance) && distance > 0 ? distance : 0.0f);
-    }
-    return ShadePoint(in.lighting, *t.material, in.textures, p);
-}
-
-bool FourAtOnce(const FrameLighting& lighting, const TriangleShading&) {
-    return lighting.lit && lighting.points.empty();
-}
-
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
                Shaded (&out)[4]) {
     const View& view = in.lighting.view;
@@ -169,7 +117,7 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], w[0]), _mm_mul_ps(corner[1], w[1])), _mm_mul_ps(corner[2], w[2]));
     };
 
-    SurfacePoint4 p{};
+    SurfacePoints p{};
     const F3x4 back = Broadcast(view.back);
     const __m128 across = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), _mm_set1_ps(view.focal));
     const __m128 down = _mm_div_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), _mm_set1_ps(view.focal));
@@ -194,6 +142,17 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     // Turned towards the viewer where it faces away.
     const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, p.toViewer), _mm_setzero_ps()), negative);
     p.normal = {_mm_xor_ps(n.x, flip), _mm_xor_ps(n.y, flip), _mm_xor_ps(n.z, flip)};
+    if (!in.lighting.points.empty()) {
+        // Along the ray by the distance along the view (the weights' sum
+        // over the area is 1/w).
+        const __m128 area = field([](const TriangleShading& s) { return s.area; });
+        __m128 distance = _mm_and_ps(valid, _mm_div_ps(area, sum));
+        distance = _mm_and_ps(distance, _mm_cmpgt_ps(distance, _mm_setzero_ps()));
+        distance = _mm_and_ps(distance, _mm_cmplt_ps(distance, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+        const F3x4 eye = Broadcast(view.position);
+        p.point = {_mm_add_ps(eye.x, _mm_mul_ps(ray.x, distance)), _mm_add_ps(eye.y, _mm_mul_ps(ray.y, distance)),
+                   _mm_add_ps(eye.z, _mm_mul_ps(ray.z, distance))};
+    }
     if (t[0]->mapped) {
         p.tangent = vector([](const TriangleShading& s) { return s.tangent; });
         p.bitangent = vector([](const TriangleShading& s) { return s.bitangent; });
@@ -205,7 +164,8 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
                              field([](const TriangleShading& s) { return s.v[2]; })};
         p.at.u = weighted(u);
         p.at.v = weighted(v);
-        // As ShadeAt: the derivatives of u and v from the unscaled weights.
+        // The derivatives of u = sum(w'k uk) / sum(w'k), with the unscaled
+        // weights w'k planes over the screen.
         const __m128 inverse = _mm_and_ps(valid, scale);
         auto slope = [&inverse](const __m128 (&corner)[3], const __m128 (&per)[3], __m128 value) {
             const __m128 perSum = _mm_add_ps(_mm_add_ps(per[0], per[1]), per[2]);
@@ -219,7 +179,7 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
         p.at.vDown = slope(v, perY, p.at.v);
     }
     const PreparedMaterial* const materials[4] = {t[0]->material, t[1]->material, t[2]->material, t[3]->material};
-    const Shaded4 shaded = ShadePointFour(in.lighting, materials, in.textures, p);
+    const ShadedPoints shaded = ShadePoints(in.lighting, materials, in.textures, p);
     alignas(16) float lanes[4][4];
     _mm_store_ps(lanes[0], shaded.colour.x);
     _mm_store_ps(lanes[1], shaded.colour.y);

@@ -1,9 +1,7 @@
 // Shading the points a tile's visibility buffer names: a triangle's set-up
-// (its weights, normals, texture coordinates and material), then one point
-// at a time, or four points (of any triangles the fast path takes) at once
-// with SSE. Both paths compute each value with the same operations in the
-// same order, so a pixel's colour does not depend on its neighbours or on
-// which path drew it.
+// (its weights, normals, texture coordinates and material), then four
+// points at once with SSE, a lane each, so that a pixel's colour does not
+// depend on which points it was shaded with.
 // Then the resolve of a pixel's samples into its bytes.
 #pragma once
 
@@ -15,16 +13,9 @@ namespace rt3d {
 
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t);
 
-// The triangle's shaded colour at image point (x, y), in pixels.
-Shaded ShadeAt(const TileInputs& in, const TriangleShading& t, float x, float y);
-
-// Whether ShadeFour takes pixels of this triangle under this frame's
-// lighting: lit by directional lights alone.
-bool FourAtOnce(const FrameLighting& lighting, const TriangleShading& t);
-
-// Four image points (x, y), one triangle set-up each, all of triangles
-// that FourAtOnce takes, and of one material where that has maps drawn;
-// their colours and alphas, as ShadeAt gives them.
+// The shaded colours and alphas at four image points (x, y), in pixels,
+// one triangle set-up each; the four are of one material where that has
+// maps drawn.
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&x)[4], const float (&y)[4],
                Shaded (&out)[4]);
 

@@ -5,7 +5,6 @@
 // the opacity map's and the diffuse map's alpha.
 #pragma once
 
-#include <cmath>
 #include <vector>
 
 #include "platform/runtime/core/camera.h"
@@ -50,68 +49,31 @@ struct Shaded {
     float alpha = 1;
 };
 
-// Where a point lies on its maps: texture coordinates and how far they move
-// from one pixel to the next, across and down.
-struct MapPoint {
-    float u = 0, v = 0;
-    float uAcross = 0, vAcross = 0, uDown = 0, vDown = 0;
-};
-
-// One light's diffuse and highlight terms, added to `diffuse` and `highlight`.
-inline void AddLight(const FrameLighting& frame, const PreparedMaterial& m, F3 n, F3 toViewer, F3 towards, F3 color,
-                     F3& diffuse, F3& highlight) {
-    const float cosine = Dot(n, towards);
-    if (cosine <= 0) return;
-    diffuse = diffuse + color * cosine;
-    if (frame.draft || frame.specular <= 0) return;
-    const F3 halfway = towards + toViewer;
-    const float squared = Dot(halfway, halfway);
-    const float facing = squared > 1e-30f ? Dot(n, halfway) * InverseSqrt(squared) : 0.0f;
-    if (facing > m.highlightFloor)
-        highlight = highlight + color * (cosine * frame.specular * m.highlightScale * std::pow(facing, m.exponent));
-}
-
-// The texel of one of the material's maps at a point, or none (alpha 1,
-// colour 1) when it has no such map or maps are off.
-Texel MapTexel(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures, MapUse use,
-               const MapPoint& at);
-
-// The map's coordinates for a point's texture coordinates.
-inline float MapU(const MapReference& map, float u) { return u * map.uScale + map.uOffset; }
-inline float MapV(const MapReference& map, float v) { return v * map.vScale + map.vOffset; }
-
-// A point of a surface as shading sees it: `normal` a unit normal facing
-// the viewer's side, `tangent` and `bitangent` the directions in which u
-// and v grow (for bump maps), `toViewer` a unit vector, `point` the point
-// in scene coordinates.
-struct SurfacePoint {
-    F3 normal, tangent, bitangent, toViewer, point;
-    MapPoint at;
-};
-
-// The shaded colour of a surface point.
-Shaded ShadePoint(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
-                  const SurfacePoint& p);
-
-// MapPoint, SurfacePoint and Shaded for four points, a lane each.
-struct MapPoint4 {
+// Four points as shading sees them, a lane each: where they lie on their
+// maps (texture coordinates and how far these move from one pixel to the
+// next, across and down), `normal` a unit normal facing the viewer's side,
+// `tangent` and `bitangent` the directions in which u and v grow (for bump
+// maps), `toViewer` a unit vector and `point` the point in scene
+// coordinates (for point lights).
+struct MapPoints {
     __m128 u, v, uAcross, vAcross, uDown, vDown;
 };
-struct SurfacePoint4 {
-    F3x4 normal, tangent, bitangent, toViewer;
-    MapPoint4 at;
+struct SurfacePoints {
+    F3x4 normal, tangent, bitangent, toViewer, point;
+    MapPoints at;
 };
-struct Shaded4 {
+
+// Four shaded points: colours in linear light with their alpha multiplied
+// in, and the alphas.
+struct ShadedPoints {
     F3x4 colour;
     __m128 alpha;
 };
 
-// ShadePoint for four points under the frame's directional lights alone
-// (a lit frame without point lights), lane k of material *m[k]; each lane
-// gets what ShadePoint gives it. A map's texels are fetched for the four
-// lanes at once, so the lanes' materials may differ only when none has a
-// map drawn.
-Shaded4 ShadePointFour(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
-                       const std::vector<Texture>& textures, const SurfacePoint4& p);
+// The shaded colours of four surface points, lane k of material *m[k]. A
+// map's texels are fetched for the four lanes at once, so the lanes'
+// materials may differ only when none has a map drawn.
+ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
+                         const std::vector<Texture>& textures, const SurfacePoints& p);
 
 }  // namespace rt3d

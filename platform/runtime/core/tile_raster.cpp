@@ -204,10 +204,10 @@ void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& 
 
 // The opaque shading of a tile: each pixel's samples get the colour of the
 // triangle they show, each triangle shaded once per pixel at the mean of
-// the samples it covers. Points the fast path takes wait until there are
-// four of them (of any triangles, any pixels); the others are shaded at
-// once. A point's colour depends on its triangle and position alone, so
-// the order in which they are shaded changes nothing.
+// the samples it covers. Points wait until there are four of them (of any
+// triangles, any pixels, of one material where that has maps). A point's
+// colour depends on its triangle and position alone, so the order in which
+// they are shaded changes nothing.
 class OpaqueShading {
 public:
     OpaqueShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
@@ -233,10 +233,6 @@ public:
             float x, y;
             PointOfSamples(px, py, mask, x, y);
             const TriangleShading& t = SetUp(entry);
-            if (!FourAtOnce(in_.lighting, t)) {
-                Deliver(at, mask, {ShadeAt(in_, t, x, y).colour, 1.0f});
-                continue;
-            }
             // Maps are sampled for four points of one material at a time.
             if (count_ > 0 && pending_[0].t->material != t.material && (t.mapped || pending_[0].t->mapped)) Flush();
             pending_[count_] = {&t, x, y, at, mask};
@@ -300,14 +296,13 @@ float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].
 
 // Blends a translucent triangle over the samples of `region` it covers in
 // front of the opaque ones, shading it once per pixel, four pixels at a
-// time where the fast path takes it: a triangle covers each pixel once, so
-// the order of its pixels changes nothing.
+// time: a triangle covers each pixel once, so the order of its pixels
+// changes nothing.
 void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
                    int tileX0, int tileY0) {
     const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
     if (r.x0 >= r.x1) return;
     const TriangleShading& t = cache.SetUp(entry);
-    const bool four = FourAtOnce(in.lighting, t);
     const TriangleShading* const same[4] = {&t, &t, &t, &t};
     int at[4], count = 0;
     uint32_t mask[4];
@@ -326,10 +321,6 @@ void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, P
             const uint32_t covered = s.covered[here];
             if (covered == 0) continue;
             PointOfSamples(px, py, covered, x[count], y[count]);
-            if (!four) {
-                BlendOver(s.colour[here], covered, ShadeAt(in, t, x[count], y[count]));
-                continue;
-            }
             at[count] = here;
             mask[count] = covered;
             if (++count == 4) flush();
