@@ -117,7 +117,13 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], w[0]), _mm_mul_ps(corner[1], w[1])), _mm_mul_ps(corner[2], w[2]));
     };
 
-    SurfacePoints p{};
+    // Filled field by field: zeroing the whole record first costs more than
+    // the rest of the set-up. What a frame or material does not use (the
+    // point without point lights, the map fields without maps) is zero.
+    const __m128 none = _mm_setzero_ps();
+    SurfacePoints p;
+    p.point = p.tangent = p.bitangent = F3x4{none, none, none};
+    p.at = MapPoints{none, none, none, none, none, none};
     const F3x4 back = Broadcast(view.back);
     const __m128 across = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), _mm_set1_ps(view.focal));
     const __m128 down = _mm_div_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), _mm_set1_ps(view.focal));

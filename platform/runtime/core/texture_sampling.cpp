@@ -24,7 +24,7 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 
 
 // The bilinear mix of the four texels around each lane's (u, v) on that
-// lane's level, as they are stored (0 to 255).
+// lane's level, in 256ths of the stored values (0 to 255 x 256).
 Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
     const __m128i size[2] = {_mm_setr_epi32(level[0]->width, level[1]->width, level[2]->width, level[3]->width),
                              _mm_setr_epi32(level[0]->height, level[1]->height, level[2]->height, level[3]->height)};
@@ -44,58 +44,53 @@ Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
         _mm_store_si128(reinterpret_cast<__m128i*>(first[a]), low);
         _mm_store_si128(reinterpret_cast<__m128i*>(second[a]), high);
     }
-    // The corners above left, above right, below left and below right,
-    // four lanes each. Nearly always the right texel follows the left one
-    // in every lane, and one load fetches both.
-    __m128i corner[4];
+    // Each lane's two texels of a row side by side, left then right. Nearly
+    // always the right one follows the left one in every lane, and one load
+    // fetches both.
     const __m128i next = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(first[0])), _mm_set1_epi32(1));
     const bool adjacent =
         _mm_movemask_epi8(_mm_cmpeq_epi32(next, _mm_load_si128(reinterpret_cast<const __m128i*>(second[0])))) == 0xFFFF;
-    const uint8_t* row[2][4];
+    __m128i pair[2][4];
     for (int k = 0; k < 4; ++k) {
         const std::size_t width = static_cast<std::size_t>(level[k]->width);
-        row[0][k] = level[k]->rgba.data() + static_cast<std::size_t>(first[1][k]) * width * 4;
-        row[1][k] = level[k]->rgba.data() + static_cast<std::size_t>(second[1][k]) * width * 4;
-    }
-    if (adjacent) {
+        const uint8_t* row[2] = {level[k]->rgba.data() + static_cast<std::size_t>(first[1][k]) * width * 4,
+                                 level[k]->rgba.data() + static_cast<std::size_t>(second[1][k]) * width * 4};
         for (int r = 0; r < 2; ++r) {
-            __m128i pair[4];  // left and right texel of a lane
-            for (int k = 0; k < 4; ++k) pair[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row[r][k] + first[0][k] * 4));
-            const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[0], pair[1]));
-            const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[2], pair[3]));
-            corner[2 * r] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-            corner[2 * r + 1] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
-        }
-    } else {
-        alignas(16) uint32_t texel[4][4];
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < 4; ++k) {
-                std::memcpy(&texel[2 * r][k], row[r][k] + first[0][k] * 4, 4);
-                std::memcpy(&texel[2 * r + 1][k], row[r][k] + second[0][k] * 4, 4);
+            if (adjacent) {
+                pair[r][k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row[r] + first[0][k] * 4));
+                continue;
             }
-        for (int c = 0; c < 4; ++c) corner[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(texel[c]));
+            int32_t left, right;
+            std::memcpy(&left, row[r] + first[0][k] * 4, 4);
+            std::memcpy(&right, row[r] + second[0][k] * 4, 4);
+            pair[r][k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(left), _mm_cvtsi32_si128(right));
+        }
     }
-    __m128 channel[4][4];
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    for (int c = 0; c < 4; ++c) {
-        const __m128i texels = corner[c];
-        channel[c][0] = _mm_cvtepi32_ps(_mm_and_si128(texels, byte));
-        channel[c][1] = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(texels, 8), byte));
-        channel[c][2] = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(texels, 16), byte));
-        channel[c][3] = _mm_cvtepi32_ps(_mm_srli_epi32(texels, 24));
-    }
-    __m128 mixed[4];
+    // Along a row in 8-bit fixed point, a lane's four channels at once:
+    // the left and right texels interleaved, times 256 less the weight and
+    // the weight, added in pairs. Down, in floating point.
+    const __m128i right = _mm_cvtps_epi32(_mm_mul_ps(weight[0], _mm_set1_ps(256.0f)));
+    const __m128i weights = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), right), _mm_slli_epi32(right, 16));
+    const __m128i across[4] = {_mm_shuffle_epi32(weights, 0x00), _mm_shuffle_epi32(weights, 0x55),
+                               _mm_shuffle_epi32(weights, 0xAA), _mm_shuffle_epi32(weights, 0xFF)};
+    const __m128 down[4] = {_mm_shuffle_ps(weight[1], weight[1], 0x00), _mm_shuffle_ps(weight[1], weight[1], 0x55),
+                            _mm_shuffle_ps(weight[1], weight[1], 0xAA), _mm_shuffle_ps(weight[1], weight[1], 0xFF)};
+    __m128 lane[4];
     for (int k = 0; k < 4; ++k) {
-        const __m128 top = _mm_add_ps(channel[0][k], _mm_mul_ps(_mm_sub_ps(channel[1][k], channel[0][k]), weight[0]));
-        const __m128 bottom = _mm_add_ps(channel[2][k], _mm_mul_ps(_mm_sub_ps(channel[3][k], channel[2][k]), weight[0]));
-        mixed[k] = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), weight[1]));
+        auto mixRow = [&](__m128i texels) {
+            const __m128i interleaved = _mm_unpacklo_epi8(texels, _mm_srli_si128(texels, 4));
+            return _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi8(interleaved, _mm_setzero_si128()), across[k]));
+        };
+        const __m128 top = mixRow(pair[0][k]), bottom = mixRow(pair[1][k]);
+        lane[k] = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), down[k]));
     }
-    return {mixed[0], mixed[1], mixed[2], mixed[3]};
+    _MM_TRANSPOSE4_PS(lane[0], lane[1], lane[2], lane[3]);
+    return {lane[0], lane[1], lane[2], lane[3]};
 }
 
 // The stored values as colours in linear light or as data, all 0 to 1.
 Texels TexelsOf(const Texels& stored, TexelValues values) {
-    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 256.0f));
     Texels out{_mm_mul_ps(stored.red, scale), _mm_mul_ps(stored.green, scale), _mm_mul_ps(stored.blue, scale),
                 _mm_mul_ps(stored.alpha, scale)};
     if (values == TexelValues::data) return out;

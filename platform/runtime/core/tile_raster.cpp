@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "platform/runtime/core/lane_math.h"
 #include "platform/runtime/core/pixel_shading.h"
 
 namespace rt3d {
@@ -87,13 +88,14 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 
 // What rasterising a triangle does with the samples it covers: an opaque
 // one writes its depth and entry where it is nearest so far; a translucent
-// one marks those in front of the opaque ones in `covered`.
+// one lists the pixels it covers in front of the opaque ones in `covered`.
 enum class Coverage { opaque, translucent };
 
 // Rasterises the triangle over the pixels of `r` that it may cover, a
 // pixel's four samples at once; answers those pixels (empty when x0 >= x1).
 template <Coverage kind>
 PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+    if constexpr (kind == Coverage::translucent) s.coveredCount = 0;
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
     const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
@@ -140,10 +142,7 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
             v1 = _mm_add_epi32(v1, stepX[1]);
             v2 = _mm_add_epi32(v2, stepX[2]);
             const int at = rowStart + px;
-            if (_mm_movemask_epi8(keep) == 0) {
-                if constexpr (kind == Coverage::translucent) s.covered[at] = 0;
-                continue;
-            }
+            if (_mm_movemask_epi8(keep) == 0) continue;
             const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX), x0);
             const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
             const __m128 old = _mm_loadu_ps(s.depth[at]);
@@ -154,7 +153,9 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
                 __m128i* id = reinterpret_cast<__m128i*>(s.id[at]);
                 _mm_storeu_si128(id, _mm_or_si128(_mm_and_si128(keep, entryVector), _mm_andnot_si128(keep, _mm_loadu_si128(id))));
             } else {
-                s.covered[at] = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
+                const auto mask = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
+                s.covered[s.coveredCount] = static_cast<uint32_t>(at) << kSamples | mask;
+                s.coveredCount += mask != 0;
             }
         }
         for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
@@ -191,14 +192,22 @@ void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
 }
 
 // A shaded colour blended over the samples `mask` names.
+// Samples it does not cover are kept as they are: blended with nothing in
+// front (colour 0, keeping all of what is behind), without a branch on
+// the pattern of the mask.
 void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& front) {
-    static_assert(sizeof(Premultiplied) == 4 * sizeof(float));
+    static_assert(sizeof(Premultiplied) == 4 * sizeof(float) && kSamples == 4);
     const __m128 colour = _mm_setr_ps(front.colour.x, front.colour.y, front.colour.z, front.alpha);
-    const __m128 keep = _mm_set1_ps(1.0f - front.alpha);
+    const __m128 keep = _mm_set1_ps(1.0f - front.alpha), all = _mm_set1_ps(1.0f);
+    const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i covered = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int32_t>(mask)), bits), bits);
+    const __m128i on[kSamples] = {_mm_shuffle_epi32(covered, 0x00), _mm_shuffle_epi32(covered, 0x55),
+                                  _mm_shuffle_epi32(covered, 0xAA), _mm_shuffle_epi32(covered, 0xFF)};
     for (int k = 0; k < kSamples; ++k) {
-        if ((mask >> k & 1) == 0) continue;
+        const __m128 sample = _mm_castsi128_ps(on[k]);
         auto* behind = reinterpret_cast<float*>(&samples[k]);
-        _mm_storeu_ps(behind, _mm_add_ps(colour, _mm_mul_ps(_mm_loadu_ps(behind), keep)));
+        _mm_storeu_ps(behind, _mm_add_ps(_mm_and_ps(sample, colour),
+                                         _mm_mul_ps(_mm_loadu_ps(behind), Select(sample, keep, all))));
     }
 }
 
@@ -300,8 +309,8 @@ float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].
 // changes nothing.
 void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
                    int tileX0, int tileY0) {
-    const PixelRect r = RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
-    if (r.x0 >= r.x1) return;
+    RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+    if (s.coveredCount == 0) return;
     const TriangleShading& t = cache.SetUp(entry);
     const TriangleShading* const same[4] = {&t, &t, &t, &t};
     int at[4], count = 0;
@@ -315,16 +324,13 @@ void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, P
         for (int k = 0; k < count; ++k) BlendOver(s.colour[at[k]], mask[k], shaded[k]);
         count = 0;
     };
-    for (int py = r.y0; py < r.y1; ++py)
-        for (int px = r.x0; px < r.x1; ++px) {
-            const int here = (py - tileY0) * kTileSize + (px - tileX0);
-            const uint32_t covered = s.covered[here];
-            if (covered == 0) continue;
-            PointOfSamples(px, py, covered, x[count], y[count]);
-            at[count] = here;
-            mask[count] = covered;
-            if (++count == 4) flush();
-        }
+    for (int k = 0; k < s.coveredCount; ++k) {
+        const int here = static_cast<int>(s.covered[k] >> kSamples);
+        mask[count] = s.covered[k] & ((1u << kSamples) - 1);
+        PointOfSamples(tileX0 + here % kTileSize, tileY0 + here / kTileSize, mask[count], x[count], y[count]);
+        at[count] = here;
+        if (++count == 4) flush();
+    }
     if (count > 0) flush();
 }
 
@@ -352,6 +358,7 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     // Opaque triangles first; translucent ones are kept to be blended over
     // them, farthest first.
     s.translucent.clear();
+    bool opaque = false;
     const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
         const BinChunk& chunk = in.bins.Chunk(c);
@@ -362,8 +369,9 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
                 const Corners corners = CornersOf(in, entry);
                 if (in.scene.materials[MaterialOf(in, entry)].translucent)
                     s.translucent.emplace_back(DistanceKey(corners), entry);
-                else
-                    RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
+                else if (const PixelRect r = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
+                         r.x0 < r.x1)
+                    opaque = true;
             }
         }
     }
@@ -372,6 +380,10 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     OpaqueShading shading(in, s);
     for (int py = region.y0; py < region.y1; ++py) {
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        if (!opaque) {
+            std::fill_n(&s.colour[rowStart + region.x0][0], (region.x1 - region.x0) * kSamples, Premultiplied{});
+            continue;
+        }
         for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
     }
     shading.Finish();

@@ -53,9 +53,11 @@ struct TileScratch {
     static constexpr int kArea = kTileSize * kTileSize;
     float depth[kArea][kSamples];
     uint32_t id[kArea][kSamples];
-    // The samples one translucent triangle covers in front of the opaque
-    // ones, a bit each.
+    // The pixels one translucent triangle covers in front of the opaque
+    // ones, the first `coveredCount`: each its place in the tile times
+    // 2^kSamples plus a bit for each sample covered.
     uint32_t covered[kArea];
+    int coveredCount = 0;
     // The samples' colours, kept only while translucent triangles are
     // blended over them.
     Premultiplied colour[kArea][kSamples];
