@@ -80,17 +80,29 @@ inline __m128 Exp2Of4(__m128 x) {
     return _mm_mul_ps(p, _mm_castsi128_ps(scale));
 }
 
-// One float field of four records, a lane each.
-template <typename Record, typename Field>
-__m128 Lanes(const Record* const (&r)[4], Field field) {
-    return _mm_setr_ps(field(*r[0]), field(*r[1]), field(*r[2]), field(*r[3]));
-}
+// Fields of four records, a lane each, read once when the four are one
+// record (as they mostly are).
+template <typename Record>
+class LaneFields {
+public:
+    explicit LaneFields(const Record* const (&r)[4]) : r_(r), one_(r[0] == r[1] && r[0] == r[2] && r[0] == r[3]) {}
 
-// One vector field of four records, a lane each.
-template <typename Record, typename Field>
-F3x4 VectorLanes(const Record* const (&r)[4], Field field) {
-    const F3 a = field(*r[0]), b = field(*r[1]), c = field(*r[2]), d = field(*r[3]);
-    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
-}
+    template <typename Field>
+    __m128 Scalar(Field field) const {
+        if (one_) return _mm_set1_ps(field(*r_[0]));
+        return _mm_setr_ps(field(*r_[0]), field(*r_[1]), field(*r_[2]), field(*r_[3]));
+    }
+
+    template <typename Field>
+    F3x4 Vector(Field field) const {
+        if (one_) return Broadcast(field(*r_[0]));
+        const F3 a = field(*r_[0]), b = field(*r_[1]), c = field(*r_[2]), d = field(*r_[3]);
+        return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+    }
+
+private:
+    const Record* const (&r_)[4];
+    bool one_;
+};
 
 }  // namespace rt3d

@@ -22,9 +22,9 @@ bool Drawn(const FrameLighting& lighting, const MapReference& map) {
 
 // The directions in which u and v grow over the triangle through corners
 // p, scaled to one unit of each per unit of the other's texture space.
-void TangentsOf(const F3 (&p)[3], const TriangleShading& t, F3& tangent, F3& bitangent) {
+void TangentsOf(const F3 (&p)[3], const float (&u)[3], const float (&v)[3], F3& tangent, F3& bitangent) {
     const F3 e1 = p[1] - p[0], e2 = p[2] - p[0];
-    const float du1 = t.u[1] - t.u[0], dv1 = t.v[1] - t.v[0], du2 = t.u[2] - t.u[0], dv2 = t.v[2] - t.v[0];
+    const float du1 = u[1] - u[0], dv1 = v[1] - v[0], du2 = u[2] - u[0], dv2 = v[2] - v[0];
     const float det = du1 * dv2 - du2 * dv1;
     if (!(std::fabs(det) > 1e-20f)) {
         tangent = bitangent = F3{};
@@ -34,27 +34,40 @@ void TangentsOf(const F3 (&p)[3], const TriangleShading& t, F3& tangent, F3& bit
     bitangent = NormalizeOr((e2 * du1 - e1 * du2) * (1.0f / det), F3{});
 }
 
+// The plane of the corners' weights times their values.
+Plane Weighted(const Plane (&weights)[3], const float (&value)[3]) {
+    Plane p;
+    for (int k = 0; k < 3; ++k) {
+        p.perX += weights[k].perX * value[k];
+        p.perY += weights[k].perY * value[k];
+        p.constant += weights[k].constant * value[k];
+    }
+    return p;
+}
+
 }  // namespace
 
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     t.entry = entry;
     const Corners c = CornersOf(in, entry);
+    F3 normal[3];
+    float u[3], v[3];
     uint16_t material;
     if ((entry & kClippedEntry) != 0) {
         const ClippedTriangle& clipped = in.bins.Clipped(entry);
         for (int k = 0; k < 3; ++k) {
-            t.normal[k] = clipped.normal[k];
-            t.u[k] = clipped.u[k];
-            t.v[k] = clipped.v[k];
+            normal[k] = clipped.normal[k];
+            u[k] = clipped.u[k];
+            v[k] = clipped.v[k];
         }
         material = clipped.material;
     } else {
         const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
         for (int k = 0; k < 3; ++k) {
-            const RenderVertex& v = in.scene.vertices[index[k]];
-            t.normal[k] = v.normal;
-            t.u[k] = v.u;
-            t.v[k] = v.v;
+            const RenderVertex& corner = in.scene.vertices[index[k]];
+            normal[k] = corner.normal;
+            u[k] = corner.u;
+            v[k] = corner.v;
         }
         material = in.scene.materialOf[entry];
     }
@@ -71,11 +84,18 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     const float y2 = static_cast<float>(c.s[2].y) * kFixedToPixels - t.y0;
     // Corner k's weight is the area of the pixel and the other two corners.
     const float perX[3] = {y1 - y2, y2, -y1}, perY[3] = {x2 - x1, -x2, x1}, constant[3] = {x1 * y2 - x2 * y1, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-        t.perX[k] = perX[k] * c.s[k].invW;
-        t.perY[k] = perY[k] * c.s[k].invW;
-        t.constant[k] = constant[k] * c.s[k].invW;
-    }
+    Plane weights[3];
+    for (int k = 0; k < 3; ++k)
+        weights[k] = {perX[k] * c.s[k].invW, perY[k] * c.s[k].invW, constant[k] * c.s[k].invW};
+    t.weight = Weighted(weights, {1, 1, 1});
+    t.normal[0] = Weighted(weights, {normal[0].x, normal[1].x, normal[2].x});
+    t.normal[1] = Weighted(weights, {normal[0].y, normal[1].y, normal[2].y});
+    t.normal[2] = Weighted(weights, {normal[0].z, normal[1].z, normal[2].z});
+    t.u = Weighted(weights, u);
+    t.v = Weighted(weights, v);
+    t.meanNormal = (normal[0] + normal[1] + normal[2]) * (1.0f / 3);
+    t.meanU = (u[0] + u[1] + u[2]) * (1.0f / 3);
+    t.meanV = (v[0] + v[1] + v[2]) * (1.0f / 3);
     t.area = constant[0];
     if (Drawn(in.lighting, m.maps[kBumpMap])) {
         // The corners in scene coordinates, from where they lie on the screen.
@@ -85,37 +105,31 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
             const float x = static_cast<float>(c.s[k].x) * kFixedToPixels, y = static_cast<float>(c.s[k].y) * kFixedToPixels;
             p[k] = view.position + RayThrough(view, x, y) * (1.0f / c.s[k].invW);
         }
-        TangentsOf(p, t, t.tangent, t.bitangent);
+        TangentsOf(p, u, v, t.tangent, t.bitangent);
     }
 }
 
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
                Shaded (&out)[4]) {
     const View& view = in.lighting.view;
-    // Four points of one triangle, as translucent ones always are, read
-    // its set-up once.
-    const bool one = t[0] == t[1] && t[0] == t[2] && t[0] == t[3];
-    const auto field = [&t, one](auto of) { return one ? _mm_set1_ps(of(*t[0])) : Lanes(t, of); };
-    const auto vector = [&t, one](auto of) { return one ? Broadcast(of(*t[0])) : VectorLanes(t, of); };
+    const LaneFields<TriangleShading> lanes(t);
     const __m128 x = _mm_loadu_ps(px);
     const __m128 y = _mm_loadu_ps(py);
-    const __m128 rx = _mm_sub_ps(x, field([](const TriangleShading& s) { return s.x0; }));
-    const __m128 ry = _mm_sub_ps(y, field([](const TriangleShading& s) { return s.y0; }));
-    __m128 w[3], perX[3], perY[3];
-    for (int k = 0; k < 3; ++k) {
-        perX[k] = field([k](const TriangleShading& s) { return s.perX[k]; });
-        perY[k] = field([k](const TriangleShading& s) { return s.perY[k]; });
-        const __m128 constant = field([k](const TriangleShading& s) { return s.constant[k]; });
-        w[k] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(perX[k], rx), _mm_mul_ps(perY[k], ry)), constant);
-    }
-    const __m128 sum = _mm_add_ps(_mm_add_ps(w[0], w[1]), w[2]);
-    const __m128 valid = _mm_and_ps(_mm_cmpneq_ps(sum, _mm_setzero_ps()), _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps()));
-    const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), sum);
-    for (__m128& k : w) k = Select(valid, _mm_mul_ps(k, scale), _mm_set1_ps(1.0f / 3));
-    // The weighted sum of one value at the corners.
-    auto weighted = [&w](const __m128 (&corner)[3]) {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], w[0]), _mm_mul_ps(corner[1], w[1])), _mm_mul_ps(corner[2], w[2]));
+    const __m128 rx = _mm_sub_ps(x, lanes.Scalar([](const TriangleShading& s) { return s.x0; }));
+    const __m128 ry = _mm_sub_ps(y, lanes.Scalar([](const TriangleShading& s) { return s.y0; }));
+    struct PlaneLanes {
+        __m128 perX, perY, value;
     };
+    auto plane = [&](auto of) {
+        const __m128 perX = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perX; });
+        const __m128 perY = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perY; });
+        const __m128 constant = lanes.Scalar([&of](const TriangleShading& s) { return of(s).constant; });
+        return PlaneLanes{perX, perY, _mm_add_ps(_mm_add_ps(_mm_mul_ps(perX, rx), _mm_mul_ps(perY, ry)), constant)};
+    };
+    const PlaneLanes weight = plane([](const TriangleShading& s) -> const Plane& { return s.weight; });
+    const __m128 sum = weight.value;
+    const __m128 valid = _mm_and_ps(_mm_cmpneq_ps(sum, _mm_setzero_ps()), _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps()));
+    const __m128 inverse = _mm_and_ps(valid, _mm_div_ps(_mm_set1_ps(1.0f), sum));
 
     // Filled field by field: zeroing the whole record first costs more than
     // the rest of the set-up. What a frame or material does not use (the
@@ -125,8 +139,9 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     p.point = p.tangent = p.bitangent = F3x4{none, none, none};
     p.at = MapPoints{none, none, none, none, none, none};
     const F3x4 back = Broadcast(view.back);
-    const __m128 across = _mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), _mm_set1_ps(view.focal));
-    const __m128 down = _mm_div_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), _mm_set1_ps(view.focal));
+    const __m128 focal = _mm_set1_ps(1.0f / view.focal);
+    const __m128 across = _mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), focal);
+    const __m128 down = _mm_mul_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), focal);
     const F3x4 right = Broadcast(view.right), up = Broadcast(view.up);
     const __m128 negative = _mm_set1_ps(-0.0f);
     const F3x4 ray = {_mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, negative), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
@@ -136,23 +151,19 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     p.toViewer = {_mm_mul_ps(_mm_xor_ps(ray.x, negative), rayScale), _mm_mul_ps(_mm_xor_ps(ray.y, negative), rayScale),
                   _mm_mul_ps(_mm_xor_ps(ray.z, negative), rayScale)};
 
-    F3x4 n;
-    __m128* axis[3] = {&n.x, &n.y, &n.z};
-    for (int a = 0; a < 3; ++a) {
-        __m128 c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = field([k, a](const TriangleShading& s) { return a == 0 ? s.normal[k].x : a == 1 ? s.normal[k].y : s.normal[k].z; });
-        *axis[a] = weighted(c);
-    }
-    n = NormalizeFastOr4(n, back);
-    // Turned towards the viewer where it faces away.
+    // The weighted normal needs no division by the weights' sum: it is
+    // made unit length, and turned towards the viewer, either way.
+    F3x4 n = {plane([](const TriangleShading& s) -> const Plane& { return s.normal[0]; }).value,
+              plane([](const TriangleShading& s) -> const Plane& { return s.normal[1]; }).value,
+              plane([](const TriangleShading& s) -> const Plane& { return s.normal[2]; }).value};
+    n = NormalizeFastOr4(Select(valid, n, lanes.Vector([](const TriangleShading& s) { return s.meanNormal; })), back);
     const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, p.toViewer), _mm_setzero_ps()), negative);
     p.normal = {_mm_xor_ps(n.x, flip), _mm_xor_ps(n.y, flip), _mm_xor_ps(n.z, flip)};
     if (!in.lighting.points.empty()) {
         // Along the ray by the distance along the view (the weights' sum
         // over the area is 1/w).
-        const __m128 area = field([](const TriangleShading& s) { return s.area; });
-        __m128 distance = _mm_and_ps(valid, _mm_div_ps(area, sum));
+        const __m128 area = lanes.Scalar([](const TriangleShading& s) { return s.area; });
+        __m128 distance = _mm_mul_ps(area, inverse);
         distance = _mm_and_ps(distance, _mm_cmpgt_ps(distance, _mm_setzero_ps()));
         distance = _mm_and_ps(distance, _mm_cmplt_ps(distance, _mm_set1_ps(std::numeric_limits<float>::infinity())));
         const F3x4 eye = Broadcast(view.position);
@@ -160,38 +171,28 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
                    _mm_add_ps(eye.z, _mm_mul_ps(ray.z, distance))};
     }
     if (t[0]->mapped) {
-        p.tangent = vector([](const TriangleShading& s) { return s.tangent; });
-        p.bitangent = vector([](const TriangleShading& s) { return s.bitangent; });
-        const __m128 u[3] = {field([](const TriangleShading& s) { return s.u[0]; }),
-                             field([](const TriangleShading& s) { return s.u[1]; }),
-                             field([](const TriangleShading& s) { return s.u[2]; })};
-        const __m128 v[3] = {field([](const TriangleShading& s) { return s.v[0]; }),
-                             field([](const TriangleShading& s) { return s.v[1]; }),
-                             field([](const TriangleShading& s) { return s.v[2]; })};
-        p.at.u = weighted(u);
-        p.at.v = weighted(v);
-        // The derivatives of u = sum(w'k uk) / sum(w'k), with the unscaled
-        // weights w'k planes over the screen.
-        const __m128 inverse = _mm_and_ps(valid, scale);
-        auto slope = [&inverse](const __m128 (&corner)[3], const __m128 (&per)[3], __m128 value) {
-            const __m128 perSum = _mm_add_ps(_mm_add_ps(per[0], per[1]), per[2]);
-            const __m128 moved = _mm_add_ps(_mm_add_ps(_mm_mul_ps(corner[0], per[0]), _mm_mul_ps(corner[1], per[1])),
-                                            _mm_mul_ps(corner[2], per[2]));
-            return _mm_mul_ps(_mm_sub_ps(moved, _mm_mul_ps(value, perSum)), inverse);
+        p.tangent = lanes.Vector([](const TriangleShading& s) { return s.tangent; });
+        p.bitangent = lanes.Vector([](const TriangleShading& s) { return s.bitangent; });
+        // A value is its plane over the weights' sum; its derivatives
+        // follow from the quotient rule.
+        auto value = [&](const PlaneLanes& q, __m128 mean, __m128& at, __m128& perX, __m128& perY) {
+            at = Select(valid, _mm_mul_ps(q.value, inverse), mean);
+            perX = _mm_mul_ps(_mm_sub_ps(q.perX, _mm_mul_ps(at, weight.perX)), inverse);
+            perY = _mm_mul_ps(_mm_sub_ps(q.perY, _mm_mul_ps(at, weight.perY)), inverse);
         };
-        p.at.uAcross = slope(u, perX, p.at.u);
-        p.at.vAcross = slope(v, perX, p.at.v);
-        p.at.uDown = slope(u, perY, p.at.u);
-        p.at.vDown = slope(v, perY, p.at.v);
+        value(plane([](const TriangleShading& s) -> const Plane& { return s.u; }),
+              lanes.Scalar([](const TriangleShading& s) { return s.meanU; }), p.at.u, p.at.uAcross, p.at.uDown);
+        value(plane([](const TriangleShading& s) -> const Plane& { return s.v; }),
+              lanes.Scalar([](const TriangleShading& s) { return s.meanV; }), p.at.v, p.at.vAcross, p.at.vDown);
     }
     const PreparedMaterial* const materials[4] = {t[0]->material, t[1]->material, t[2]->material, t[3]->material};
     const ShadedPoints shaded = ShadePoints(in.lighting, materials, in.textures, p);
-    alignas(16) float lanes[4][4];
-    _mm_store_ps(lanes[0], shaded.colour.x);
-    _mm_store_ps(lanes[1], shaded.colour.y);
-    _mm_store_ps(lanes[2], shaded.colour.z);
-    _mm_store_ps(lanes[3], shaded.alpha);
-    for (int k = 0; k < 4; ++k) out[k] = {{lanes[0][k], lanes[1][k], lanes[2][k]}, lanes[3][k]};
+    alignas(16) float lanesOut[4][4];
+    _mm_store_ps(lanesOut[0], shaded.colour.x);
+    _mm_store_ps(lanesOut[1], shaded.colour.y);
+    _mm_store_ps(lanesOut[2], shaded.colour.z);
+    _mm_store_ps(lanesOut[3], shaded.alpha);
+    for (int k = 0; k < 4; ++k) out[k] = {{lanesOut[0][k], lanesOut[1][k], lanesOut[2][k]}, lanesOut[3][k]};
 }
 
 void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {

@@ -111,9 +111,14 @@ F3x4 BumpedNormals(const FrameLighting& frame, const PreparedMaterial& m, const 
     return NormalizeFastOr4(n - (p.tangent * slopeU + p.bitangent * slopeV) * _mm_set1_ps(kBumpSteepness), n);
 }
 
+// What the lights need of the points' materials.
+struct HighlightLanes {
+    __m128 floor, exponent, scale;
+};
+
 // One light's diffuse and highlight terms, added to `diffuse` and
 // `highlight`; `towards` are unit vectors from the points to the light.
-void AddLight(const FrameLighting& frame, const PreparedMaterial* const (&m)[4], const F3x4& n, const F3x4& toViewer,
+void AddLight(const FrameLighting& frame, const HighlightLanes& m, const F3x4& n, const F3x4& toViewer,
               const F3x4& towards, F3 colour, F3x4& diffuse, F3x4& highlight) {
     const __m128 cosine = Dot4(n, towards);
     const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
@@ -124,14 +129,11 @@ void AddLight(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
     const F3x4 halfway = towards + toViewer;
     const __m128 squared = Dot4(halfway, halfway);
     const __m128 facing = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(squared)));
-    const __m128 floor = Lanes(m, [](const PreparedMaterial& x) { return x.highlightFloor; });
-    const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, floor));
+    const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, m.floor));
     if (_mm_movemask_ps(shines) == 0) return;
     // facing^exponent; lanes that do not shine may hold any facing.
-    const __m128 exponent = Lanes(m, [](const PreparedMaterial& x) { return x.exponent; });
-    const __m128 power = Exp2Of4(_mm_mul_ps(exponent, Log2Of4(Select(shines, facing, _mm_set1_ps(1)))));
-    const __m128 scale = _mm_mul_ps(_mm_set1_ps(frame.specular), Lanes(m, [](const PreparedMaterial& x) { return x.highlightScale; }));
-    highlight = highlight + color * _mm_and_ps(shines, _mm_mul_ps(_mm_mul_ps(cosine, scale), power));
+    const __m128 power = Exp2Of4(_mm_mul_ps(m.exponent, Log2Of4(Select(shines, facing, _mm_set1_ps(1)))));
+    highlight = highlight + color * _mm_and_ps(shines, _mm_mul_ps(_mm_mul_ps(cosine, m.scale), power));
 }
 
 }  // namespace
@@ -139,8 +141,9 @@ void AddLight(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
 ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* const (&m)[4],
                          const std::vector<Texture>& textures, const SurfacePoints& p) {
     const PreparedMaterial& maps = *m[0];
-    F3x4 base = VectorLanes(m, [](const PreparedMaterial& x) { return x.diffuse; });
-    __m128 alpha = Lanes(m, [](const PreparedMaterial& x) { return x.opacity; });
+    const LaneFields<PreparedMaterial> lanes(m);
+    F3x4 base = lanes.Vector([](const PreparedMaterial& x) { return x.diffuse; });
+    __m128 alpha = lanes.Scalar([](const PreparedMaterial& x) { return x.opacity; });
     Texels texels;
     if (MapTexels(frame, maps, textures, kDiffuseMap, p.at, texels)) {
         base = base * ColourOf(texels);
@@ -150,20 +153,24 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
     // its brightness.
     if (MapTexels(frame, maps, textures, kOpacityMap, p.at, texels))
         alpha = _mm_mul_ps(alpha, Select(_mm_cmplt_ps(texels.alpha, _mm_set1_ps(1)), texels.alpha, MeanOf(texels)));
-    const F3x4 emissive = VectorLanes(m, [](const PreparedMaterial& x) { return x.emissive; });
+    const F3x4 emissive = lanes.Vector([](const PreparedMaterial& x) { return x.emissive; });
     const __m128 exposure = _mm_set1_ps(frame.exposure);
     if (!frame.lit) return {(emissive + base) * _mm_mul_ps(alpha, exposure), alpha};
 
     const F3x4 n = BumpedNormals(frame, maps, textures, p);
+    const HighlightLanes highlights{
+        lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; }),
+        lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; }),
+        _mm_mul_ps(_mm_set1_ps(frame.specular), lanes.Scalar([](const PreparedMaterial& x) { return x.highlightScale; }))};
     F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
     for (const DirectionalLight& l : frame.directional)
-        AddLight(frame, m, n, p.toViewer, Broadcast(l.towards), l.color, diffuse, highlight);
+        AddLight(frame, highlights, n, p.toViewer, Broadcast(l.towards), l.color, diffuse, highlight);
     for (const PointLight& l : frame.points)
-        AddLight(frame, m, n, p.toViewer, NormalizeFastOr4(Broadcast(l.position) - p.point, n), l.color, diffuse,
-                 highlight);
+        AddLight(frame, highlights, n, p.toViewer, NormalizeFastOr4(Broadcast(l.position) - p.point, n), l.color,
+                 diffuse, highlight);
     F3x4 ambient = Broadcast(F3{1, 1, 1});
     if (MapTexels(frame, maps, textures, kAmbientMap, p.at, texels)) ambient = ColourOf(texels);
-    F3x4 specular = VectorLanes(m, [](const PreparedMaterial& x) { return x.specular; });
+    F3x4 specular = lanes.Vector([](const PreparedMaterial& x) { return x.specular; });
     if (MapTexels(frame, maps, textures, kSpecularMap, p.at, texels)) specular = specular * ColourOf(texels);
     // Highlights are reflected off the surface, not seen through it: they
     // stay at full strength on translucent surfaces.

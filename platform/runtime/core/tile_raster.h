@@ -23,16 +23,24 @@ struct PixelRect {
     int x0, y0, x1, y1;
 };
 
+// A plane over pixel positions relative to a triangle's first corner.
+struct Plane {
+    float perX = 0, perY = 0, constant = 0;
+};
+
 // What shading a triangle's pixels needs, set up once for its pixels in a
-// tile: screen-space weights as planes over pixel positions relative to its
-// first corner, already scaled by each corner's 1/w for perspective.
+// tile. Its corners' screen-space weights, each scaled by the corner's 1/w
+// for perspective, are planes; `weight` is their sum, and each value the
+// corners carry is a plane of the weights times the values, which over
+// `weight` gives the value at a pixel. Where the weights fail (a triangle
+// with no area), the corners' means stand in.
 struct TriangleShading {
     uint32_t entry = kNoTriangle;
     float x0 = 0, y0 = 0;
-    float perX[3] = {}, perY[3] = {}, constant[3] = {};
+    Plane weight, normal[3], u, v;
+    F3 meanNormal;
+    float meanU = 0, meanV = 0;
     float area = 0;  // twice the screen area in pixels, of the sign the weights have
-    F3 normal[3];
-    float u[3] = {}, v[3] = {};
     F3 tangent, bitangent;  // set only when the material has a bump map
     const PreparedMaterial* material = nullptr;
     bool mapped = false;  // some map of the material is drawn
