@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <emmintrin.h>
@@ -348,18 +349,25 @@ Corners CornersOf(const TileInputs& in, uint32_t entry) {
 void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& s, uint8_t* out,
               std::ptrdiff_t stride) {
     const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
+    const int width = region.x1 - region.x0;
+    const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
+    bool empty = true;
+    for (int c = 0; c < in.bins.ChunkCount() && empty; ++c) empty = in.bins.Chunk(c).head[tile] == kNoTriangle;
+    if (empty) {
+        for (int py = region.y0; py < region.y1; ++py) std::memset(out + (py - region.y0) * stride, 0, 4 * static_cast<std::size_t>(width));
+        return;
+    }
     const float farthest = 1.0f / in.lighting.view.farDistance;
     for (int py = region.y0; py < region.y1; ++py) {
         const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
-        std::fill_n(&s.depth[at][0], (region.x1 - region.x0) * kSamples, farthest);
-        std::fill_n(&s.id[at][0], (region.x1 - region.x0) * kSamples, kNoTriangle);
+        std::fill_n(&s.depth[at][0], width * kSamples, farthest);
     }
 
     // Opaque triangles first; translucent ones are kept to be blended over
-    // them, farthest first.
+    // them, farthest first. The entries the samples show are cleared once
+    // an opaque triangle comes.
     s.translucent.clear();
-    bool opaque = false;
-    const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
+    bool opaque = false, cleared = false;
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
         const BinChunk& chunk = in.bins.Chunk(c);
         for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
@@ -367,11 +375,17 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
             for (uint32_t k = 0; k < block.count; ++k) {
                 const uint32_t entry = block.entry[k];
                 const Corners corners = CornersOf(in, entry);
-                if (in.scene.materials[MaterialOf(in, entry)].translucent)
+                if (in.scene.materials[MaterialOf(in, entry)].translucent) {
                     s.translucent.emplace_back(DistanceKey(corners), entry);
-                else if (const PixelRect r = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
-                         r.x0 < r.x1)
-                    opaque = true;
+                    continue;
+                }
+                if (!cleared) {
+                    for (int py = region.y0; py < region.y1; ++py)
+                        std::fill_n(&s.id[(py - tileY0) * kTileSize + (region.x0 - tileX0)][0], width * kSamples, kNoTriangle);
+                    cleared = true;
+                }
+                const PixelRect r = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
+                opaque = opaque || r.x0 < r.x1;
             }
         }
     }
@@ -381,7 +395,7 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     for (int py = region.y0; py < region.y1; ++py) {
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
         if (!opaque) {
-            std::fill_n(&s.colour[rowStart + region.x0][0], (region.x1 - region.x0) * kSamples, Premultiplied{});
+            std::memset(&s.colour[rowStart + region.x0][0], 0, sizeof(s.colour[0]) * static_cast<std::size_t>(width));
             continue;
         }
         for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
