@@ -395,7 +395,8 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     for (int py = region.y0; py < region.y1; ++py) {
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
         if (!opaque) {
-            std::memset(&s.colour[rowStart + region.x0][0], 0, sizeof(s.colour[0]) * static_cast<std::size_t>(width));
+            // Every field of a cleared sample is 0.0f, all bits clear.
+            std::memset(static_cast<void*>(&s.colour[rowStart + region.x0][0]), 0, sizeof(s.colour[0]) * static_cast<std::size_t>(width));
             continue;
         }
         for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
