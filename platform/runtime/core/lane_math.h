@@ -62,8 +62,11 @@ inline __m128 Log2Of4(__m128 x) {
     exponent = _mm_sub_epi32(exponent, _mm_castps_si128(high));  // the mask is -1
     const __m128 t = _mm_sub_ps(m, _mm_set1_ps(1.0f));
     __m128 p = _mm_set1_ps(-0.20685812f);
-    for (const float c : {0.31840712f, -0.36641326f, 0.47979388f, -0.72120847f, 1.44270180f})
-        p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(c));
+    p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(0.31840712f));
+    p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(-0.36641326f));
+    p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(0.47979388f));
+    p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(-0.72120847f));
+    p = _mm_add_ps(_mm_mul_ps(p, t), _mm_set1_ps(1.44270180f));
     return _mm_add_ps(_mm_cvtepi32_ps(exponent), _mm_mul_ps(t, p));
 }
 
@@ -74,8 +77,11 @@ inline __m128 Exp2Of4(__m128 x) {
     const __m128 whole = Floor4(x);
     const __m128 f = _mm_sub_ps(x, whole);
     __m128 p = _mm_set1_ps(0.0018951072f);
-    for (const float c : {0.0089462148f, 0.055863283f, 0.24014077f, 0.69315462f, 1.0f})
-        p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(c));
+    p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(0.0089462148f));
+    p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(0.055863283f));
+    p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(0.24014077f));
+    p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(0.69315462f));
+    p = _mm_add_ps(_mm_mul_ps(p, f), _mm_set1_ps(1.0f));
     const __m128i scale = _mm_slli_epi32(_mm_add_epi32(_mm_cvttps_epi32(whole), _mm_set1_epi32(127)), 23);
     return _mm_mul_ps(p, _mm_castsi128_ps(scale));
 }

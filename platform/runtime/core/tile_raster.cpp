@@ -212,21 +212,25 @@ void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& 
     }
 }
 
-// The opaque shading of a tile: each pixel's samples get the colour of the
-// triangle they show, each triangle shaded once per pixel at the mean of
-// the samples it covers. Points wait until there are four of them (of any
-// triangles, any pixels, of one material where that has maps). A point's
-// colour depends on its triangle and position alone, so the order in which
-// they are shaded changes nothing.
-class OpaqueShading {
+// The shading of a tile's points, each a triangle shaded at the mean of
+// the samples it covers in a pixel, once per pixel. First the opaque pass:
+// each pixel's samples get the colour of the triangle they show. Then the
+// translucent triangles, farthest first: each blends over the samples it
+// covers in front of the opaque ones. Points wait until there are four of
+// them (of any triangles, any pixels, of one material where that has
+// maps). A point's colour depends on its triangle and position alone, and
+// the points are delivered in the order they came, so a pixel's layers are
+// blended in order whichever points were shaded together.
+class TileShading {
 public:
-    OpaqueShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
+    TileShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
         for (TriangleShading& slot : s.shading) slot.entry = kNoTriangle;
     }
 
     // Shades the points still waiting.
     void Finish() { Flush(); }
 
+    // The opaque pass's points for one pixel.
     void Pixel(int at, int px, int py) {
         uint32_t done = 0;
         for (int k = 0; k < kSamples; ++k) {
@@ -240,15 +244,28 @@ public:
                 Deliver(at, mask, Premultiplied{});
                 continue;
             }
-            float x, y;
-            PointOfSamples(px, py, mask, x, y);
-            const TriangleShading& t = SetUp(entry);
-            // Maps are sampled for four points of one material at a time.
-            if (count_ > 0 && pending_[0].t->material != t.material && (t.mapped || pending_[0].t->mapped)) Flush();
-            pending_[count_] = {&t, x, y, at, mask};
-            if (++count_ == 4) Flush();
+            Add(SetUp(entry), at, px, py, mask, false);
         }
     }
+
+    // A translucent triangle's points, in the pixels its samples in
+    // `s.covered` name.
+    void Blend(uint32_t entry, int tileX0, int tileY0) {
+        const TriangleShading& t = SetUp(entry);
+        for (int k = 0; k < s_.coveredCount; ++k) {
+            const int at = static_cast<int>(s_.covered[k] >> kSamples);
+            Add(t, at, tileX0 + at % kTileSize, tileY0 + at / kTileSize, s_.covered[k] & ((1u << kSamples) - 1), true);
+        }
+    }
+
+private:
+    struct Point {
+        const TriangleShading* t;
+        float x, y;
+        int at;
+        uint32_t mask;
+        bool blended;
+    };
 
     // The cached set-up of a triangle, made when its slot holds another;
     // points waiting on the slot's old triangle are shaded first.
@@ -264,13 +281,14 @@ public:
         return slot;
     }
 
-private:
-    struct Point {
-        const TriangleShading* t;
-        float x, y;
-        int at;
-        uint32_t mask;
-    };
+    void Add(const TriangleShading& t, int at, int px, int py, uint32_t mask, bool blended) {
+        // Maps are sampled for four points of one material at a time.
+        if (count_ > 0 && pending_[0].t->material != t.material && (t.mapped || pending_[0].t->mapped)) Flush();
+        Point& p = pending_[count_];
+        p = {&t, 0, 0, at, mask, blended};
+        PointOfSamples(px, py, mask, p.x, p.y);
+        if (++count_ == 4) Flush();
+    }
 
     void Deliver(int at, uint32_t mask, Premultiplied colour) {
         for (int k = 0; k < kSamples; ++k)
@@ -286,7 +304,13 @@ private:
         for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
         Shaded colours[4];
         ShadeFour(in_, t, x, y, colours);
-        for (int k = 0; k < count_; ++k) Deliver(pending_[k].at, pending_[k].mask, {colours[k].colour, 1.0f});
+        for (int k = 0; k < count_; ++k) {
+            const Point& p = pending_[k];
+            if (p.blended)
+                BlendOver(s_.colour[p.at], p.mask, colours[k]);
+            else
+                Deliver(p.at, p.mask, {colours[k].colour, 1.0f});
+        }
         count_ = 0;
     }
 
@@ -303,37 +327,6 @@ uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
 // The sort key of a translucent triangle: the sum of its corners'
 // distances, greater for the farther.
 float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
-
-// Blends a translucent triangle over the samples of `region` it covers in
-// front of the opaque ones, shading it once per pixel, four pixels at a
-// time: a triangle covers each pixel once, so the order of its pixels
-// changes nothing.
-void BlendTriangle(const TileInputs& in, OpaqueShading& cache, uint32_t entry, PixelRect region, TileScratch& s,
-                   int tileX0, int tileY0) {
-    RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
-    if (s.coveredCount == 0) return;
-    const TriangleShading& t = cache.SetUp(entry);
-    const TriangleShading* const same[4] = {&t, &t, &t, &t};
-    int at[4], count = 0;
-    uint32_t mask[4];
-    float x[4], y[4];
-    const auto flush = [&] {
-        // Lanes left over repeat the last point; their colours are not used.
-        for (int k = count; k < 4; ++k) x[k] = x[count - 1], y[k] = y[count - 1];
-        Shaded shaded[4];
-        ShadeFour(in, same, x, y, shaded);
-        for (int k = 0; k < count; ++k) BlendOver(s.colour[at[k]], mask[k], shaded[k]);
-        count = 0;
-    };
-    for (int k = 0; k < s.coveredCount; ++k) {
-        const int here = static_cast<int>(s.covered[k] >> kSamples);
-        mask[count] = s.covered[k] & ((1u << kSamples) - 1);
-        PointOfSamples(tileX0 + here % kTileSize, tileY0 + here / kTileSize, mask[count], x[count], y[count]);
-        at[count] = here;
-        if (++count == 4) flush();
-    }
-    if (count > 0) flush();
-}
 
 }  // namespace
 
@@ -391,20 +384,24 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     }
     // Neighbouring pixels mostly show a few neighbouring triangles: their
     // set-ups are kept, in slots picked by a hash of their entries.
-    OpaqueShading shading(in, s);
+    TileShading shading(in, s);
     for (int py = region.y0; py < region.y1; ++py) {
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
         if (!opaque) {
             // Every field of a cleared sample is 0.0f, all bits clear.
-            std::memset(static_cast<void*>(&s.colour[rowStart + region.x0][0]), 0, sizeof(s.colour[0]) * static_cast<std::size_t>(width));
+            std::memset(static_cast<void*>(&s.colour[rowStart + region.x0][0]), 0,
+                        sizeof(s.colour[0]) * static_cast<std::size_t>(width));
             continue;
         }
         for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
     }
-    shading.Finish();
     std::stable_sort(s.translucent.begin(), s.translucent.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [key, entry] : s.translucent) BlendTriangle(in, shading, entry, region, s, tileX0, tileY0);
+    for (const auto& [key, entry] : s.translucent) {
+        RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+        if (s.coveredCount > 0) shading.Blend(entry, tileX0, tileY0);
+    }
+    shading.Finish();
     for (int py = region.y0; py < region.y1; ++py) {
         uint8_t* row = out + (py - region.y0) * stride;
         const int rowStart = (py - tileY0) * kTileSize - tileX0;

@@ -71,6 +71,30 @@ TEST(Translucency, ASurfaceBlendsOverWhatLiesBehindInEitherOrder) {
     }
 }
 
+// A half-translucent red square in front of a half-translucent green one:
+// the farther is blended first whichever the scene lists first, so the
+// red one's share is twice the green one's.
+TEST(Translucency, LayersBlendFarthestFirstInEitherOrder) {
+    for (const bool redFirst : {true, false}) {
+        SCOPED_TRACE(redFirst ? "red listed first" : "green listed first");
+        SceneBuilder b;
+        Material& red = b.AddMaterial({1, 0, 0});
+        red.transparency = 0.5;
+        Material& green = b.AddMaterial({0, 1, 0});
+        green.transparency = 0.5;
+        if (redFirst) AddSquare(b, -1, 1, 0);
+        AddSquare(b, 0, 2, 1);
+        if (!redFirst) AddSquare(b, -1, 1, 0);
+        const Picture p = DrawUnlit(b);
+        // 0.5 red over 0.25 green: 0.75 covered.
+        const uint8_t* centre = p.At(kSide / 2, kSide / 2);
+        EXPECT_NEAR(centre[2], DisplayByte(0.5 / 0.75), 1);
+        EXPECT_NEAR(centre[1], DisplayByte(0.25 / 0.75), 1);
+        EXPECT_EQ(centre[0], 0);
+        EXPECT_NEAR(centre[3], 191, 1);
+    }
+}
+
 // 4 x 1 maps: the diffuse map's alpha, or an opacity map's grey, is 0 over
 // the square's left half and 1 over its right half.
 TEST(Translucency, MapsDecideWhereASurfaceIsSeenThrough) {
