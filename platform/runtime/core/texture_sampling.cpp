@@ -31,6 +31,7 @@ Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
     const __m128 coordinate[2] = {u, _mm_sub_ps(_mm_set1_ps(1.0f), v)};
     alignas(16) int32_t first[2][4], second[2][4];
     __m128 weight[2];
+#pragma GCC unroll 4
     for (int a = 0; a < 2; ++a) {
         __m128 wrapped = _mm_sub_ps(coordinate[a], Floor4(coordinate[a]));
         wrapped = _mm_and_ps(wrapped, _mm_and_ps(_mm_cmpge_ps(wrapped, _mm_setzero_ps()), _mm_cmplt_ps(wrapped, _mm_set1_ps(1.0f))));
@@ -51,10 +52,12 @@ Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
     const bool adjacent =
         _mm_movemask_epi8(_mm_cmpeq_epi32(next, _mm_load_si128(reinterpret_cast<const __m128i*>(second[0])))) == 0xFFFF;
     __m128i pair[2][4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const std::size_t width = static_cast<std::size_t>(level[k]->width);
         const uint8_t* row[2] = {level[k]->rgba.data() + static_cast<std::size_t>(first[1][k]) * width * 4,
                                  level[k]->rgba.data() + static_cast<std::size_t>(second[1][k]) * width * 4};
+#pragma GCC unroll 4
         for (int r = 0; r < 2; ++r) {
             if (adjacent) {
                 pair[r][k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row[r] + first[0][k] * 4));
@@ -76,6 +79,7 @@ Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
     const __m128 down[4] = {_mm_shuffle_ps(weight[1], weight[1], 0x00), _mm_shuffle_ps(weight[1], weight[1], 0x55),
                             _mm_shuffle_ps(weight[1], weight[1], 0xAA), _mm_shuffle_ps(weight[1], weight[1], 0xFF)};
     __m128 lane[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         auto mixRow = [&](__m128i texels) {
             const __m128i interleaved = _mm_unpacklo_epi8(texels, _mm_srli_si128(texels, 4));
@@ -95,13 +99,13 @@ Texels TexelsOf(const Texels& stored, TexelValues values) {
                 _mm_mul_ps(stored.alpha, scale)};
     if (values == TexelValues::data) return out;
     const std::array<float, kLinearSteps + 1>& linear = FineLinearTable();
-    for (__m128* c : {&out.red, &out.green, &out.blue}) {
+    const auto inLinearLight = [&linear](__m128 display) {
         alignas(16) int32_t step[4];
-        const __m128 scaled = _mm_add_ps(_mm_mul_ps(*c, _mm_set1_ps(kLinearSteps)), _mm_set1_ps(0.5f));
+        const __m128 scaled = _mm_add_ps(_mm_mul_ps(display, _mm_set1_ps(kLinearSteps)), _mm_set1_ps(0.5f));
         _mm_store_si128(reinterpret_cast<__m128i*>(step), _mm_cvttps_epi32(scaled));
-        *c = _mm_setr_ps(linear[step[0]], linear[step[1]], linear[step[2]], linear[step[3]]);
-    }
-    return out;
+        return _mm_setr_ps(linear[step[0]], linear[step[1]], linear[step[2]], linear[step[3]]);
+    };
+    return {inLinearLight(out.red), inLinearLight(out.green), inLinearLight(out.blue), out.alpha};
 }
 
 __m128 Mix(__m128 a, __m128 b, __m128 weight) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)); }
@@ -120,6 +124,7 @@ Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootp
     _mm_store_si128(reinterpret_cast<__m128i*>(level), fineLevel);
     const MipLevel* fine[4];
     const MipLevel* coarse[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         fine[k] = &t.levels[static_cast<std::size_t>(level[k])];
         coarse[k] = &t.levels[static_cast<std::size_t>(std::min(level[k] + 1, last))];

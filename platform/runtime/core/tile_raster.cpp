@@ -204,6 +204,7 @@ void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& 
     const __m128i covered = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int32_t>(mask)), bits), bits);
     const __m128i on[kSamples] = {_mm_shuffle_epi32(covered, 0x00), _mm_shuffle_epi32(covered, 0x55),
                                   _mm_shuffle_epi32(covered, 0xAA), _mm_shuffle_epi32(covered, 0xFF)};
+#pragma GCC unroll 4
     for (int k = 0; k < kSamples; ++k) {
         const __m128 sample = _mm_castsi128_ps(on[k]);
         auto* behind = reinterpret_cast<float*>(&samples[k]);
