@@ -26,13 +26,14 @@ inline F3x4 Select(__m128 mask, const F3x4& yes, const F3x4& no) {
     return {Select(mask, yes.x, no.x), Select(mask, yes.y, no.y), Select(mask, yes.z, no.z)};
 }
 
-// InverseSqrt, four at once.
+// 1 / sqrt(x) to about 23 bits: the processor's estimate and one Newton
+// step. The same input gives the same result on one machine.
 inline __m128 InverseSqrt4(__m128 x) {
     const __m128 r = _mm_rsqrt_ps(x);
     return _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), x), r), r)));
 }
 
-// NormalizeFastOr, four at once.
+// The unit vectors along `a`, or `fallback` where `a` has no usable length.
 inline F3x4 NormalizeFastOr4(const F3x4& a, const F3x4& fallback) {
     const __m128 squared = Dot4(a, a);
     const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));

@@ -118,8 +118,10 @@ struct HighlightLanes {
 
 // One light's diffuse and highlight terms, added to `diffuse` and
 // `highlight`; `towards` are unit vectors from the points to the light.
-void AddLight(const FrameLighting& frame, const HighlightLanes& m, const F3x4& n, const F3x4& toViewer,
-              const F3x4& towards, F3 colour, F3x4& diffuse, F3x4& highlight) {
+// Inlined, so that the sums stay in registers.
+[[gnu::always_inline]] inline void AddLight(const FrameLighting& frame, const HighlightLanes& m, const F3x4& n,
+                                            const F3x4& toViewer, const F3x4& towards, F3 colour, F3x4& diffuse,
+                                            F3x4& highlight) {
     const __m128 cosine = Dot4(n, towards);
     const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
     if (_mm_movemask_ps(lit) == 0) return;

@@ -24,8 +24,10 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 
 
 // The bilinear mix of the four texels around each lane's (u, v) on that
-// lane's level, in 256ths of the stored values (0 to 255 x 256).
-Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
+// lane's level, in 256ths of the stored values (0 to 255 x 256). Inlined
+// (as TexelsOf is): four texels handed back through memory cost more than
+// the copies.
+[[gnu::always_inline]] inline Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
     const __m128i size[2] = {_mm_setr_epi32(level[0]->width, level[1]->width, level[2]->width, level[3]->width),
                              _mm_setr_epi32(level[0]->height, level[1]->height, level[2]->height, level[3]->height)};
     const __m128 coordinate[2] = {u, _mm_sub_ps(_mm_set1_ps(1.0f), v)};
@@ -93,7 +95,7 @@ Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
 }
 
 // The stored values as colours in linear light or as data, all 0 to 1.
-Texels TexelsOf(const Texels& stored, TexelValues values) {
+[[gnu::always_inline]] inline Texels TexelsOf(const Texels& stored, TexelValues values) {
     const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 256.0f));
     Texels out{_mm_mul_ps(stored.red, scale), _mm_mul_ps(stored.green, scale), _mm_mul_ps(stored.blue, scale),
                 _mm_mul_ps(stored.alpha, scale)};

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include <xmmintrin.h>
-
 namespace rt3d {
 
 struct F3 {
@@ -25,20 +23,6 @@ inline F3 NormalizeOr(F3 a, F3 fallback) {
     const float length = Length(a);
     if (!(length > 1e-30f) || !std::isfinite(length)) return fallback;
     return a * (1.0f / length);
-}
-
-// 1 / sqrt(x) to about 23 bits, for shading: the processor's estimate and
-// one Newton step. The same input gives the same result on one machine.
-inline float InverseSqrt(float x) {
-    const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-    return r * (1.5f - 0.5f * x * r * r);
-}
-
-// NormalizeOr through InverseSqrt, for the per-pixel path.
-inline F3 NormalizeFastOr(F3 a, F3 fallback) {
-    const float squared = Dot(a, a);
-    if (!(squared > 1e-30f && squared < 1e30f)) return fallback;
-    return a * InverseSqrt(squared);
 }
 
 }  // namespace rt3d
