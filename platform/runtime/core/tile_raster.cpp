@@ -89,14 +89,16 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 
 // What rasterising a triangle does with the samples it covers: an opaque
 // one writes its depth and entry where it is nearest so far; a translucent
-// one lists the pixels it covers in front of the opaque ones in `covered`.
-enum class Coverage { opaque, translucent };
+// one lists the pixels it covers in front of the opaque ones in `covered`,
+// or in front of the far plane where the tile has no opaque ones (its
+// depths then were never written).
+enum class Coverage { opaque, translucent, translucentAlone };
 
 // Rasterises the triangle over the pixels of `r` that it may cover, a
 // pixel's four samples at once; answers those pixels (empty when x0 >= x1).
 template <Coverage kind>
 PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
-    if constexpr (kind == Coverage::translucent) s.coveredCount = 0;
+    if constexpr (kind != Coverage::opaque) s.coveredCount = 0;
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
     const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
@@ -146,7 +148,7 @@ PixelRect RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s,
             if (_mm_movemask_epi8(keep) == 0) continue;
             const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX), x0);
             const __m128 z = _mm_add_ps(rowDepth, _mm_mul_ps(perX, x));
-            const __m128 old = _mm_loadu_ps(s.depth[at]);
+            const __m128 old = kind == Coverage::translucentAlone ? _mm_set1_ps(s.farthest) : _mm_loadu_ps(s.depth[at]);
             keep = _mm_and_si128(keep, _mm_castps_si128(_mm_cmpgt_ps(z, old)));
             if constexpr (kind == Coverage::opaque) {
                 const __m128 keepF = _mm_castsi128_ps(keep);
@@ -351,15 +353,11 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
         for (int py = region.y0; py < region.y1; ++py) std::memset(out + (py - region.y0) * stride, 0, 4 * static_cast<std::size_t>(width));
         return;
     }
-    const float farthest = 1.0f / in.lighting.view.farDistance;
-    for (int py = region.y0; py < region.y1; ++py) {
-        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
-        std::fill_n(&s.depth[at][0], width * kSamples, farthest);
-    }
+    s.farthest = 1.0f / in.lighting.view.farDistance;
 
     // Opaque triangles first; translucent ones are kept to be blended over
-    // them, farthest first. The entries the samples show are cleared once
-    // an opaque triangle comes.
+    // them, farthest first. The samples' depths and entries are cleared
+    // once an opaque triangle comes.
     s.translucent.clear();
     bool opaque = false, cleared = false;
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
@@ -374,8 +372,11 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
                     continue;
                 }
                 if (!cleared) {
-                    for (int py = region.y0; py < region.y1; ++py)
-                        std::fill_n(&s.id[(py - tileY0) * kTileSize + (region.x0 - tileX0)][0], width * kSamples, kNoTriangle);
+                    for (int py = region.y0; py < region.y1; ++py) {
+                        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+                        std::fill_n(&s.depth[at][0], width * kSamples, s.farthest);
+                        std::fill_n(&s.id[at][0], width * kSamples, kNoTriangle);
+                    }
                     cleared = true;
                 }
                 const PixelRect r = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
@@ -399,7 +400,11 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     std::stable_sort(s.translucent.begin(), s.translucent.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [key, entry] : s.translucent) {
-        RasterTriangle<Coverage::translucent>(CornersOf(in, entry), entry, region, s, tileX0, tileY0);
+        const Corners corners = CornersOf(in, entry);
+        if (cleared)
+            RasterTriangle<Coverage::translucent>(corners, entry, region, s, tileX0, tileY0);
+        else
+            RasterTriangle<Coverage::translucentAlone>(corners, entry, region, s, tileX0, tileY0);
         if (s.coveredCount > 0) shading.Blend(entry, tileX0, tileY0);
     }
     shading.Finish();

@@ -66,6 +66,7 @@ struct TileScratch {
     // 2^kSamples plus a bit for each sample covered.
     uint32_t covered[kArea];
     int coveredCount = 0;
+    float farthest = 0;  // the far plane's depth (1/w)
     // The samples' colours, kept only while translucent triangles are
     // blended over them.
     Premultiplied colour[kArea][kSamples];
