@@ -110,7 +110,7 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
 }
 
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
-               Shaded (&out)[4]) {
+               __m128 (&out)[4]) {
     const View& view = in.lighting.view;
     const LaneFields<TriangleShading> lanes(t);
     const __m128 x = _mm_loadu_ps(px);
@@ -187,12 +187,12 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     }
     const PreparedMaterial* const materials[4] = {t[0]->material, t[1]->material, t[2]->material, t[3]->material};
     const ShadedPoints shaded = ShadePoints(in.lighting, materials, in.textures, p);
-    alignas(16) float lanesOut[4][4];
-    _mm_store_ps(lanesOut[0], shaded.colour.x);
-    _mm_store_ps(lanesOut[1], shaded.colour.y);
-    _mm_store_ps(lanesOut[2], shaded.colour.z);
-    _mm_store_ps(lanesOut[3], shaded.alpha);
-    for (int k = 0; k < 4; ++k) out[k] = {{lanesOut[0][k], lanesOut[1][k], lanesOut[2][k]}, lanesOut[3][k]};
+    __m128 red = shaded.colour.x, green = shaded.colour.y, blue = shaded.colour.z, alpha = shaded.alpha;
+    _MM_TRANSPOSE4_PS(red, green, blue, alpha);
+    out[0] = red;
+    out[1] = green;
+    out[2] = blue;
+    out[3] = alpha;
 }
 
 void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {

@@ -7,17 +7,20 @@
 
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 #include "platform/runtime/core/tile_raster.h"
 
 namespace rt3d {
 
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t);
 
-// The shaded colours and alphas at four image points (x, y), in pixels,
-// one triangle set-up each; the four are of one material where that has
-// maps drawn.
+// The shaded colours at four image points (x, y), in pixels, one triangle
+// set-up each, as samples hold them: red, green and blue with the alpha
+// multiplied in, and the alpha. The four are of one material where that
+// has maps drawn.
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&x)[4], const float (&y)[4],
-               Shaded (&out)[4]);
+               __m128 (&out)[4]);
 
 // Writes a pixel's blue, green, red and alpha from its samples: the colour
 // of what covers it, and how much of it is covered.

@@ -43,12 +43,6 @@ struct FrameLighting {
 
 FrameLighting LightingFor(const PreparedScene& scene, const View& view, const ShadingSettings& settings);
 
-// A shaded point: its colour in linear light with its alpha multiplied in.
-struct Shaded {
-    F3 colour;
-    float alpha = 1;
-};
-
 // Four points as shading sees them, a lane each: where they lie on their
 // maps (texture coordinates and how far these move from one pixel to the
 // next, across and down), `normal` a unit normal facing the viewer's side,

@@ -198,10 +198,10 @@ void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
 // Samples it does not cover are kept as they are: blended with nothing in
 // front (colour 0, keeping all of what is behind), without a branch on
 // the pattern of the mask.
-void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, const Shaded& front) {
+void BlendOver(Premultiplied (&samples)[kSamples], uint32_t mask, __m128 colour) {
     static_assert(sizeof(Premultiplied) == 4 * sizeof(float) && kSamples == 4);
-    const __m128 colour = _mm_setr_ps(front.colour.x, front.colour.y, front.colour.z, front.alpha);
-    const __m128 keep = _mm_set1_ps(1.0f - front.alpha), all = _mm_set1_ps(1.0f);
+    const __m128 all = _mm_set1_ps(1.0f);
+    const __m128 keep = _mm_sub_ps(all, _mm_shuffle_ps(colour, colour, _MM_SHUFFLE(3, 3, 3, 3)));
     const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i covered = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int32_t>(mask)), bits), bits);
     const __m128i on[kSamples] = {_mm_shuffle_epi32(covered, 0x00), _mm_shuffle_epi32(covered, 0x55),
@@ -244,7 +244,7 @@ public:
                 if (s_.id[at][j] == entry) mask |= 1u << j;
             done |= mask;
             if (entry == kNoTriangle) {
-                Deliver(at, mask, Premultiplied{});
+                Deliver(at, mask, _mm_setzero_ps());
                 continue;
             }
             Add(SetUp(entry), at, px, py, mask, false);
@@ -293,9 +293,9 @@ private:
         if (++count_ == 4) Flush();
     }
 
-    void Deliver(int at, uint32_t mask, Premultiplied colour) {
+    void Deliver(int at, uint32_t mask, __m128 colour) {
         for (int k = 0; k < kSamples; ++k)
-            if ((mask >> k & 1) != 0) s_.colour[at][k] = colour;
+            if ((mask >> k & 1) != 0) _mm_storeu_ps(reinterpret_cast<float*>(&s_.colour[at][k]), colour);
     }
 
     void Flush() {
@@ -305,14 +305,16 @@ private:
         const TriangleShading* t[4];
         float x[4], y[4];
         for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
-        Shaded colours[4];
+        __m128 colours[4];
         ShadeFour(in_, t, x, y, colours);
+        // Opaque points cover what they show wholly.
+        const __m128 colourOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), opaque = _mm_setr_ps(0, 0, 0, 1);
         for (int k = 0; k < count_; ++k) {
             const Point& p = pending_[k];
             if (p.blended)
                 BlendOver(s_.colour[p.at], p.mask, colours[k]);
             else
-                Deliver(p.at, p.mask, {colours[k].colour, 1.0f});
+                Deliver(p.at, p.mask, _mm_or_ps(_mm_and_ps(colours[k], colourOnly), opaque));
         }
         count_ = 0;
     }
