@@ -262,9 +262,9 @@ public:
     }
 
 private:
-    struct Point {
-        const TriangleShading* t;
-        float x, y;
+    // Where a waiting point is delivered: its pixel, its samples there, and
+    // whether it blends over them or covers them.
+    struct Target {
         int at;
         uint32_t mask;
         bool blended;
@@ -276,7 +276,7 @@ private:
         TriangleShading& slot = s_.shading[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
         if (slot.entry == entry) return slot;
         for (int k = 0; k < count_; ++k)
-            if (pending_[k].t == &slot) {
+            if (t_[k] == &slot) {
                 Flush();
                 break;
             }
@@ -286,10 +286,10 @@ private:
 
     void Add(const TriangleShading& t, int at, int px, int py, uint32_t mask, bool blended) {
         // Maps are sampled for four points of one material at a time.
-        if (count_ > 0 && pending_[0].t->material != t.material && (t.mapped || pending_[0].t->mapped)) Flush();
-        Point& p = pending_[count_];
-        p = {&t, 0, 0, at, mask, blended};
-        PointOfSamples(px, py, mask, p.x, p.y);
+        if (count_ > 0 && t_[0]->material != t.material && (t.mapped || t_[0]->mapped)) Flush();
+        t_[count_] = &t;
+        PointOfSamples(px, py, mask, x_[count_], y_[count_]);
+        target_[count_] = {at, mask, blended};
         if (++count_ == 4) Flush();
     }
 
@@ -301,16 +301,13 @@ private:
     void Flush() {
         if (count_ == 0) return;
         // Lanes left over repeat the last point; their colours are not used.
-        for (int k = count_; k < 4; ++k) pending_[k] = pending_[count_ - 1];
-        const TriangleShading* t[4];
-        float x[4], y[4];
-        for (int k = 0; k < 4; ++k) t[k] = pending_[k].t, x[k] = pending_[k].x, y[k] = pending_[k].y;
+        for (int k = count_; k < 4; ++k) t_[k] = t_[count_ - 1], x_[k] = x_[count_ - 1], y_[k] = y_[count_ - 1];
         __m128 colours[4];
-        ShadeFour(in_, t, x, y, colours);
+        ShadeFour(in_, t_, x_, y_, colours);
         // Opaque points cover what they show wholly.
         const __m128 colourOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), opaque = _mm_setr_ps(0, 0, 0, 1);
         for (int k = 0; k < count_; ++k) {
-            const Point& p = pending_[k];
+            const Target& p = target_[k];
             if (p.blended)
                 BlendOver(s_.colour[p.at], p.mask, colours[k]);
             else
@@ -321,7 +318,10 @@ private:
 
     const TileInputs& in_;
     TileScratch& s_;
-    Point pending_[4];
+    // The points waiting, four lanes as ShadeFour takes them.
+    const TriangleShading* t_[4] = {};
+    float x_[4] = {}, y_[4] = {};
+    Target target_[4] = {};
     int count_ = 0;
 };
 
