@@ -20,7 +20,9 @@ inline __m128 Dot4(const F3x4& a, const F3x4& b) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
 }
 
-inline __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
 
 inline F3x4 Select(__m128 mask, const F3x4& yes, const F3x4& no) {
     return {Select(mask, yes.x, no.x), Select(mask, yes.y, no.y), Select(mask, yes.z, no.z)};
@@ -36,7 +38,8 @@ inline __m128 InverseSqrt4(__m128 x) {
 // The unit vectors along `a`, or `fallback` where `a` has no usable length.
 inline F3x4 NormalizeFastOr4(const F3x4& a, const F3x4& fallback) {
     const __m128 squared = Dot4(a, a);
-    const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));
+    const __m128 usable =
+        _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_cmplt_ps(squared, _mm_set1_ps(1e30f)));
     const __m128 inverse = InverseSqrt4(squared);
     return Select(usable, F3x4{_mm_mul_ps(a.x, inverse), _mm_mul_ps(a.y, inverse), _mm_mul_ps(a.z, inverse)}, fallback);
 }
@@ -57,7 +60,8 @@ inline __m128 Floor4(__m128 x) {
 inline __m128 Log2Of4(__m128 x) {
     const __m128i bits = _mm_castps_si128(x);
     __m128i exponent = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
-    __m128 m = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    __m128 m =
+        _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
     const __m128 high = _mm_cmpge_ps(m, _mm_set1_ps(1.41421356f));
     m = Select(high, _mm_mul_ps(m, _mm_set1_ps(0.5f)), m);
     exponent = _mm_sub_epi32(exponent, _mm_castps_si128(high));  // the mask is -1

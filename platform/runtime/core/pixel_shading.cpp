@@ -85,8 +85,7 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
     // Corner k's weight is the area of the pixel and the other two corners.
     const float perX[3] = {y1 - y2, y2, -y1}, perY[3] = {x2 - x1, -x2, x1}, constant[3] = {x1 * y2 - x2 * y1, 0, 0};
     Plane weights[3];
-    for (int k = 0; k < 3; ++k)
-        weights[k] = {perX[k] * c.s[k].invW, perY[k] * c.s[k].invW, constant[k] * c.s[k].invW};
+    for (int k = 0; k < 3; ++k) weights[k] = {perX[k] * c.s[k].invW, perY[k] * c.s[k].invW, constant[k] * c.s[k].invW};
     t.weight = Weighted(weights, {1, 1, 1});
     t.normal[0] = Weighted(weights, {normal[0].x, normal[1].x, normal[2].x});
     t.normal[1] = Weighted(weights, {normal[0].y, normal[1].y, normal[2].y});
@@ -144,9 +143,10 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     const __m128 down = _mm_mul_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), focal);
     const F3x4 right = Broadcast(view.right), up = Broadcast(view.up);
     const __m128 negative = _mm_set1_ps(-0.0f);
-    const F3x4 ray = {_mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, negative), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
-                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.y, negative), _mm_mul_ps(right.y, across)), _mm_mul_ps(up.y, down)),
-                      _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.z, negative), _mm_mul_ps(right.z, across)), _mm_mul_ps(up.z, down))};
+    const F3x4 ray = {
+        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, negative), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
+        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.y, negative), _mm_mul_ps(right.y, across)), _mm_mul_ps(up.y, down)),
+        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.z, negative), _mm_mul_ps(right.z, across)), _mm_mul_ps(up.z, down))};
     const __m128 rayScale = InverseSqrt4(Dot4(ray, ray));
     p.toViewer = {_mm_mul_ps(_mm_xor_ps(ray.x, negative), rayScale), _mm_mul_ps(_mm_xor_ps(ray.y, negative), rayScale),
                   _mm_mul_ps(_mm_xor_ps(ray.z, negative), rayScale)};

@@ -57,24 +57,36 @@ FrameLighting LightingFor(const PreparedScene& scene, const View& view, const Sh
 
 namespace {
 
-F3x4 operator+(const F3x4& a, const F3x4& b) { return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)}; }
-F3x4 operator-(const F3x4& a, const F3x4& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
-F3x4 operator*(const F3x4& a, const F3x4& b) { return {_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y), _mm_mul_ps(a.z, b.z)}; }
+F3x4 operator+(const F3x4& a, const F3x4& b) {
+    return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)};
+}
+F3x4 operator-(const F3x4& a, const F3x4& b) {
+    return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+F3x4 operator*(const F3x4& a, const F3x4& b) {
+    return {_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y), _mm_mul_ps(a.z, b.z)};
+}
 F3x4 operator*(const F3x4& a, __m128 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
 
-__m128 MeanOf(const Texels& t) { return _mm_mul_ps(_mm_add_ps(_mm_add_ps(t.red, t.green), t.blue), _mm_set1_ps(1.0f / 3)); }
+__m128 MeanOf(const Texels& t) {
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(t.red, t.green), t.blue), _mm_set1_ps(1.0f / 3));
+}
 
 F3x4 ColourOf(const Texels& t) { return {t.red, t.green, t.blue}; }
 
 // The map's coordinates for the points' texture coordinates.
-__m128 MapU(const MapReference& map, __m128 u) { return _mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(map.uScale)), _mm_set1_ps(map.uOffset)); }
-__m128 MapV(const MapReference& map, __m128 v) { return _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(map.vScale)), _mm_set1_ps(map.vOffset)); }
+__m128 MapU(const MapReference& map, __m128 u) {
+    return _mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(map.uScale)), _mm_set1_ps(map.uOffset));
+}
+__m128 MapV(const MapReference& map, __m128 v) {
+    return _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(map.vScale)), _mm_set1_ps(map.vOffset));
+}
 
 // The texels of one of the material's maps at the points: false, with
 // `out` untouched, when it has no such map or maps are off (the points then
 // take colour 1 and alpha 1).
-bool MapTexels(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures,
-               MapUse use, const MapPoints& at, Texels& out) {
+bool MapTexels(const FrameLighting& frame, const PreparedMaterial& m, const std::vector<Texture>& textures, MapUse use,
+               const MapPoints& at, Texels& out) {
     const Texture* t = TextureFor(frame, m, textures, use);
     if (t == nullptr) return false;
     const MapReference& map = m.maps[use];
@@ -130,7 +142,8 @@ struct HighlightLanes {
     if (frame.draft || frame.specular <= 0) return;
     const F3x4 halfway = towards + toViewer;
     const __m128 squared = Dot4(halfway, halfway);
-    const __m128 facing = _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(squared)));
+    const __m128 facing =
+        _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(squared)));
     const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, m.floor));
     if (_mm_movemask_ps(shines) == 0) return;
     // facing^exponent; lanes that do not shine may hold any facing.
@@ -160,10 +173,11 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
     if (!frame.lit) return {(emissive + base) * _mm_mul_ps(alpha, exposure), alpha};
 
     const F3x4 n = BumpedNormals(frame, maps, textures, p);
-    const HighlightLanes highlights{
-        lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; }),
-        lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; }),
-        _mm_mul_ps(_mm_set1_ps(frame.specular), lanes.Scalar([](const PreparedMaterial& x) { return x.highlightScale; }))};
+    const HighlightLanes highlights{lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; }),
+                                    lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; }),
+                                    _mm_mul_ps(_mm_set1_ps(frame.specular), lanes.Scalar([](const PreparedMaterial& x) {
+                                        return x.highlightScale;
+                                    }))};
     F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
     for (const DirectionalLight& l : frame.directional)
         AddLight(frame, highlights, n, p.toViewer, Broadcast(l.towards), l.color, diffuse, highlight);

@@ -22,7 +22,6 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
     return table;
 }
 
-
 // The bilinear mix of the four texels around each lane's (u, v) on that
 // lane's level, in 256ths of the stored values (0 to 255 x 256). Inlined
 // (as TexelsOf is): four texels handed back through memory cost more than
@@ -36,7 +35,8 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 #pragma GCC unroll 4
     for (int a = 0; a < 2; ++a) {
         __m128 wrapped = _mm_sub_ps(coordinate[a], Floor4(coordinate[a]));
-        wrapped = _mm_and_ps(wrapped, _mm_and_ps(_mm_cmpge_ps(wrapped, _mm_setzero_ps()), _mm_cmplt_ps(wrapped, _mm_set1_ps(1.0f))));
+        wrapped = _mm_and_ps(
+            wrapped, _mm_and_ps(_mm_cmpge_ps(wrapped, _mm_setzero_ps()), _mm_cmplt_ps(wrapped, _mm_set1_ps(1.0f))));
         const __m128 texel = _mm_sub_ps(_mm_mul_ps(wrapped, _mm_cvtepi32_ps(size[a])), _mm_set1_ps(0.5f));
         const __m128 below = Floor4(texel);
         weight[a] = _mm_sub_ps(texel, below);
@@ -98,7 +98,7 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 [[gnu::always_inline]] inline Texels TexelsOf(const Texels& stored, TexelValues values) {
     const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 256.0f));
     Texels out{_mm_mul_ps(stored.red, scale), _mm_mul_ps(stored.green, scale), _mm_mul_ps(stored.blue, scale),
-                _mm_mul_ps(stored.alpha, scale)};
+               _mm_mul_ps(stored.alpha, scale)};
     if (values == TexelValues::data) return out;
     const std::array<float, kLinearSteps + 1>& linear = FineLinearTable();
     const auto inLinearLight = [&linear](__m128 display) {
@@ -113,7 +113,6 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 __m128 Mix(__m128 a, __m128 b, __m128 weight) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)); }
 
 }  // namespace
-
 
 Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootprint, TexelValues values) {
     const int last = static_cast<int>(t.levels.size()) - 1;

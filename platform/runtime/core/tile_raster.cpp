@@ -333,6 +333,22 @@ uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
 // distances, greater for the farther.
 float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
 
+bool NoTriangleIn(const FrameBins& bins, std::size_t tile) {
+    for (int c = 0; c < bins.ChunkCount(); ++c)
+        if (bins.Chunk(c).head[tile] != kNoTriangle) return false;
+    return true;
+}
+
+// Sets the samples of `region` to show nothing, at the far plane.
+void ClearSamples(PixelRect region, TileScratch& s, int tileX0, int tileY0) {
+    const int width = region.x1 - region.x0;
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+        std::fill_n(&s.depth[at][0], width * kSamples, s.farthest);
+        std::fill_n(&s.id[at][0], width * kSamples, kNoTriangle);
+    }
+}
+
 }  // namespace
 
 Corners CornersOf(const TileInputs& in, uint32_t entry) {
@@ -349,10 +365,9 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
     const int width = region.x1 - region.x0;
     const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
-    bool empty = true;
-    for (int c = 0; c < in.bins.ChunkCount() && empty; ++c) empty = in.bins.Chunk(c).head[tile] == kNoTriangle;
-    if (empty) {
-        for (int py = region.y0; py < region.y1; ++py) std::memset(out + (py - region.y0) * stride, 0, 4 * static_cast<std::size_t>(width));
+    if (NoTriangleIn(in.bins, tile)) {
+        for (int py = region.y0; py < region.y1; ++py)
+            std::memset(out + (py - region.y0) * stride, 0, 4 * static_cast<std::size_t>(width));
         return;
     }
     s.farthest = 1.0f / in.lighting.view.farDistance;
@@ -373,14 +388,8 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
                     s.translucent.emplace_back(DistanceKey(corners), entry);
                     continue;
                 }
-                if (!cleared) {
-                    for (int py = region.y0; py < region.y1; ++py) {
-                        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
-                        std::fill_n(&s.depth[at][0], width * kSamples, s.farthest);
-                        std::fill_n(&s.id[at][0], width * kSamples, kNoTriangle);
-                    }
-                    cleared = true;
-                }
+                if (!cleared) ClearSamples(region, s, tileX0, tileY0);
+                cleared = true;
                 const PixelRect r = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0);
                 opaque = opaque || r.x0 < r.x1;
             }

@@ -40,7 +40,7 @@ struct TriangleShading {
     Plane weight, normal[3], u, v;
     F3 meanNormal;
     float meanU = 0, meanV = 0;
-    float area = 0;  // twice the screen area in pixels, of the sign the weights have
+    float area = 0;         // twice the screen area in pixels, of the sign the weights have
     F3 tangent, bitangent;  // set only when the material has a bump map
     const PreparedMaterial* material = nullptr;
     bool mapped = false;  // some map of the material is drawn

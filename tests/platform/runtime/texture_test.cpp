@@ -306,13 +306,14 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
     };
     // Texel centres at u 0.25 (red) and 0.75 (blue); halfway between the
     // blue one and the red one again at u 0 and 1.
-    const Case cases[] = {{0.25f, 1}, {0.75f, 0}, {0.999f, 0.498}, {0.001f, 0.502}, {1.25f, 1}, {-0.75f, 1}, {2.75f, 0}, {-0.001f, 0.498}};
+    const Case cases[] = {{0.25f, 1}, {0.75f, 0},  {0.999f, 0.498}, {0.001f, 0.502},
+                          {1.25f, 1}, {-0.75f, 1}, {2.75f, 0},      {-0.001f, 0.498}};
     // Four points a call, a lane each.
     for (std::size_t first = 0; first < std::size(cases); first += 4) {
         alignas(16) float red[4], blue[4];
         const rt3d::Texels texels = rt3d::SampleTrilinear(
-            t, _mm_setr_ps(cases[first].u, cases[first + 1].u, cases[first + 2].u, cases[first + 3].u), _mm_set1_ps(0.5f),
-            _mm_set1_ps(1), rt3d::TexelValues::colour);
+            t, _mm_setr_ps(cases[first].u, cases[first + 1].u, cases[first + 2].u, cases[first + 3].u),
+            _mm_set1_ps(0.5f), _mm_set1_ps(1), rt3d::TexelValues::colour);
         _mm_store_ps(red, texels.red);
         _mm_store_ps(blue, texels.blue);
         for (int k = 0; k < 4; ++k) {
