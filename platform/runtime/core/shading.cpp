@@ -1,7 +1,6 @@
 #include "platform/runtime/core/shading.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace rt3d {
 namespace {
