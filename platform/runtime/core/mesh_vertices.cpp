@@ -26,6 +26,10 @@ struct Corners {
     std::vector<uint32_t> face;                 // per corner
 };
 
+// A face with corners enough and their positions named; its indices are
+// checked as it is read.
+bool MayDraw(const Face& face) { return face.cornerCount >= 3 && face.vertexIndices != nullptr; }
+
 bool IndicesInRange(const int32_t* indices, int32_t count, int32_t limit) {
     for (int32_t k = 0; k < count; ++k)
         if (indices[k] < 0 || indices[k] >= limit) return false;
@@ -62,13 +66,24 @@ Corners CollectCorners(const Mesh& mesh, uint32_t materialCount, uint32_t triang
         usableNormal[i] = FitsFloat(n) && (n.x != 0 || n.y != 0 || n.z != 0);
     }
 
+    // Sized once for every face and corner: growing them as faces come
+    // copies and touches fresh memory again and again.
+    std::size_t cornerRoom = 0;
+    for (int32_t f = 0; f < faceCount; ++f)
+        if (MayDraw(mesh.faces[f])) cornerRoom += static_cast<std::size_t>(mesh.faces[f].cornerCount);
     Corners c;
+    c.faceStart.reserve(static_cast<std::size_t>(faceCount) + 1);
+    c.faceMaterial.reserve(static_cast<std::size_t>(faceCount));
+    c.faceArea.reserve(static_cast<std::size_t>(faceCount));
+    c.faceUnit.reserve(static_cast<std::size_t>(faceCount));
+    for (std::vector<int32_t>* corner : {&c.position, &c.normal, &c.uv}) corner->reserve(cornerRoom);
+    c.face.reserve(cornerRoom);
     c.faceStart.push_back(0);
     uint64_t triangles = 0;
     for (int32_t f = 0; f < faceCount; ++f) {
         const Face& face = mesh.faces[f];
         const int32_t corners = face.cornerCount;
-        if (corners < 3 || face.vertexIndices == nullptr) continue;
+        if (!MayDraw(face)) continue;
         if (triangles + static_cast<uint64_t>(corners - 2) > triangleRoom) break;
         if (!IndicesInRange(face.vertexIndices, corners, vertexCount)) continue;
         bool finite = true;
@@ -119,6 +134,13 @@ bool SameVertex(const RenderVertex& a, const RenderVertex& b) {
 bool FitsFloat(const Vec3& v) {
     const F3 f = ToF3(v);
     return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z);
+}
+
+uint64_t TrianglesOf(const Mesh& mesh) {
+    uint64_t triangles = 0;
+    for (int32_t f = 0; f < CountOf(mesh.faceCount, mesh.faces); ++f)
+        if (MayDraw(mesh.faces[f])) triangles += static_cast<uint64_t>(mesh.faces[f].cornerCount - 2);
+    return triangles;
 }
 
 void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], PreparedScene& out) {

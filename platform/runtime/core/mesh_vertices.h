@@ -14,6 +14,9 @@ namespace rt3d {
 // one that a double holds but a float does not counts as not finite.
 bool FitsFloat(const Vec3& v);
 
+// The most triangles AppendMesh makes of the mesh's faces.
+uint64_t TrianglesOf(const Mesh& mesh);
+
 // Appends the mesh's drawable faces to `out`; a face's material index is
 // taken when it is below `materialCount`, otherwise the default material
 // (index `materialCount`) is used. Stops adding faces once `out` holds

@@ -167,6 +167,18 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
         for (int a = 0; a < 3; ++a) out.origin[a] = 0.5 * (out.bounds.lower[a] + out.bounds.upper[a]);
 
     for (const Light* l : ListOf(scene.lights, kMaxListLength)) AddLight(*l, out.origin, out.lights);
+    // The scene's arrays are sized once for all its meshes; grown mesh by
+    // mesh they would be copied again for each.
+    uint64_t triangles = 0, positions = 0;
+    for (const Mesh* mesh : meshes)
+        if (mesh->hidden == 0) {
+            triangles += TrianglesOf(*mesh);
+            if (mesh->vertices != nullptr) positions += static_cast<uint64_t>(std::max(mesh->vertexCount, 0));
+        }
+    triangles = std::min<uint64_t>(triangles, kMaxTriangles);
+    out.indices.reserve(3 * triangles);
+    out.materialOf.reserve(triangles);
+    out.vertices.reserve(std::min<uint64_t>(positions, 3 * triangles));
     for (const Mesh* mesh : meshes)
         if (mesh->hidden == 0) AppendMesh(*mesh, materialCount, out.origin, out);
     out.vertices.shrink_to_fit();
