@@ -17,12 +17,14 @@ function(objfmt_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [RESOURCE_LOCK ...] [TIMEOUT seconds])
+# objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [RESOURCE_LOCK ...] [TIMEOUT seconds] [SERIAL])
 # Registers each GoogleTest case with CTest; under Wine the emulator runs it.
 # Cases that share a RESOURCE_LOCK (a display, say) never run at once; a
-# TIMEOUT bounds each case, in place of the run's default.
+# TIMEOUT bounds each case, in place of the run's default; SERIAL cases run
+# with no other test beside them, for cases that hold the system to a time
+# bound.
 function(objfmt_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} GTest::gtest_main)
@@ -32,6 +34,9 @@ function(objfmt_test name)
   endif()
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
