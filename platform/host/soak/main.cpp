@@ -83,12 +83,121 @@ double Growth(uint64_t first, uint64_t later) {
     return first == 0 ? 0.0 : (double(later) - double(first)) * 100.0 / double(first);
 }
 
-int Run(const soak::Options& options) {
+// Every `every`th model under the folder, in name order.
+std::vector<std::wstring> SelectModels(const soak::Options& options) {
     std::vector<std::wstring> all;
     FindModels(options.folder, &all);
     std::sort(all.begin(), all.end());
     std::vector<std::wstring> models;
     for (std::size_t i = 0; i < all.size(); i += std::size_t(options.every)) models.push_back(all[i]);
+    return models;
+}
+
+// What one round tells apart from the others, beside the process's usage.
+struct Tally {
+    int32_t faults = 0;     // host faults seen, over all rounds
+    int32_t lingering = 0;  // opens after which a freed module stayed loaded
+};
+
+// Opens every model in every way once; false when a session could not even
+// start, which ends the run.
+bool RunRound(const soak::Options& options, const std::vector<std::wstring>& models, const std::wstring& plugin,
+              Round* round, Tally* tally) {
+    for (const std::wstring& model : models) {
+        for (const Way& way : kWays) {
+            {
+                standin::SessionOptions sessionOptions;
+                sessionOptions.requestedColumns = kRequestedSide;
+                sessionOptions.requestedRows = kRequestedSide;
+                sessionOptions.renderPixels = way.pixels;
+                sessionOptions.layer = way.layer;
+                standin::HostSession session(std::move(sessionOptions));
+                std::string reason;
+                if (!session.LoadPlugin(plugin, &reason) || !session.OpenDocument(model, &reason)) {
+                    std::fprintf(stderr, "objsoak: %s: %s\n", standin::Utf8(model).c_str(), reason.c_str());
+                    return false;
+                }
+                const standin::OpenOutcome outcome = session.Open();
+                ++round->opens;
+                ++round->statuses[outcome.status];
+                for (const std::string& fault : session.observed().faults) {
+                    if (++tally->faults <= 20) {
+                        std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", standin::Utf8(model).c_str(),
+                                     way.name, fault.c_str());
+                    }
+                }
+            }
+            // The session has freed the plug-in.
+            if (const std::wstring module = options.unload ? LingeringModule(plugin) : std::wstring();
+                !module.empty() && ++tally->lingering <= 20) {
+                std::fprintf(stderr, "objsoak: %s (%s): %s still loaded after the plug-in was freed\n",
+                             standin::Utf8(model).c_str(), way.name, standin::Utf8(module).c_str());
+            }
+        }
+    }
+    return true;
+}
+
+void PrintRound(int32_t index, const Round& round) {
+    std::string statuses;
+    for (const auto& [status, count] : round.statuses) {
+        statuses += " " + std::to_string(status) + "x" + std::to_string(count);
+    }
+    std::printf("round %d: %d opens (status x opens:%s), private %.1f MiB, %u handles, %lld host handles live\n",
+                index + 1, round.opens, statuses.c_str(), MiB(round.usage.privateBytes), round.usage.handles,
+                static_cast<long long>(standin::LiveHandleCount()));
+    std::fflush(stdout);
+}
+
+// Every round in turn; false when one could not run or be measured.
+bool RunRounds(const soak::Options& options, const std::vector<std::wstring>& models, const std::wstring& plugin,
+               std::vector<Round>* rounds, Tally* tally) {
+    for (int32_t r = 0; r < options.rounds; ++r) {
+        Round round;
+        if (!RunRound(options, models, plugin, &round, tally)) return false;
+        if (!soak::MeasureProcess(&round.usage)) {
+            std::fprintf(stderr, "objsoak: the system does not tell the process's memory and handles\n");
+            return false;
+        }
+        PrintRound(r, round);
+        rounds->push_back(std::move(round));
+    }
+    return true;
+}
+
+// Compares the last round with the first; 0 when the process stayed flat.
+int Verdict(const soak::Options& options, const std::vector<Round>& rounds, const Tally& tally) {
+    const soak::ProcessUsage& first = rounds.front().usage;
+    const soak::ProcessUsage& last = rounds.back().usage;
+    std::printf("private memory: %.1f MiB after round 1, %.1f MiB after round %d (%+.1f%%)\n", MiB(first.privateBytes),
+                MiB(last.privateBytes), options.rounds, Growth(first.privateBytes, last.privateBytes));
+    std::printf("handles: %u after round 1, %u after round %d (%+.1f%%)\n", first.handles, last.handles, options.rounds,
+                Growth(first.handles, last.handles));
+    std::printf("next thread-local slot: %u after round 1, %u after round %d\n", first.nextTlsSlot, last.nextTlsSlot,
+                options.rounds);
+    // A few handles and pages come and go with the system's own work.
+    const bool memoryFlat = soak::WithinGrowth(first.privateBytes, last.privateBytes, options.percent, 1u << 20);
+    const bool handlesFlat = soak::WithinGrowth(first.handles, last.handles, options.percent, 4);
+    const bool hostClean = standin::LiveHandleCount() == 0 && tally.faults == 0;
+    // A module that is freed must give back every slot it took.
+    const bool slotsKept = !options.unload || last.nextTlsSlot == first.nextTlsSlot;
+    if (tally.lingering > 0) {
+        std::printf("objsoak: %d opens left a module loaded after the plug-in was freed\n", tally.lingering);
+    }
+    if (!memoryFlat) std::printf("objsoak: private memory grew by more than %.1f%%\n", options.percent);
+    if (!handlesFlat) std::printf("objsoak: handles grew by more than %.1f%%\n", options.percent);
+    if (!hostClean) {
+        std::printf("objsoak: %d host faults, %lld host handles live\n", tally.faults,
+                    static_cast<long long>(standin::LiveHandleCount()));
+    }
+    if (!slotsKept) {
+        std::printf("objsoak: the freed plug-in left %u thread-local slots\n", last.nextTlsSlot - first.nextTlsSlot);
+    }
+    return memoryFlat && handlesFlat && hostClean && slotsKept && tally.lingering == 0 ? 0 : 1;
+}
+
+int Run(const soak::Options& options) {
+    const std::vector<std::wstring> models = SelectModels(options);
     if (models.empty()) {
         std::fprintf(stderr, "objsoak: no .obj files under %s\n", standin::Utf8(options.folder).c_str());
         return 1;
@@ -105,85 +214,13 @@ int Run(const soak::Options& options) {
         std::fprintf(stderr, "objsoak: cannot load %s\n", standin::Utf8(plugin).c_str());
         return 1;
     }
-    const auto release = [kept] {
-        if (kept != nullptr) FreeLibrary(kept);
-    };
-    int32_t lingering = 0;
-
     std::printf("objsoak: %zu models, %zu ways, %d rounds\n", models.size(), std::size(kWays), options.rounds);
     std::vector<Round> rounds;
-    int32_t faults = 0;
-    for (int32_t r = 0; r < options.rounds; ++r) {
-        Round round;
-        for (const std::wstring& model : models) {
-            for (const Way& way : kWays) {
-                {
-                    standin::SessionOptions sessionOptions;
-                    sessionOptions.requestedColumns = kRequestedSide;
-                    sessionOptions.requestedRows = kRequestedSide;
-                    sessionOptions.renderPixels = way.pixels;
-                    sessionOptions.layer = way.layer;
-                    standin::HostSession session(std::move(sessionOptions));
-                    std::string reason;
-                    if (!session.LoadPlugin(plugin, &reason) || !session.OpenDocument(model, &reason)) {
-                        std::fprintf(stderr, "objsoak: %s: %s\n", standin::Utf8(model).c_str(), reason.c_str());
-                        release();
-                        return 1;
-                    }
-                    const standin::OpenOutcome outcome = session.Open();
-                    ++round.opens;
-                    ++round.statuses[outcome.status];
-                    for (const std::string& fault : session.observed().faults) {
-                        if (++faults <= 20) {
-                            std::fprintf(stderr, "objsoak: %s (%s): host fault: %s\n", standin::Utf8(model).c_str(),
-                                         way.name, fault.c_str());
-                        }
-                    }
-                }
-                // The session has freed the plug-in.
-                if (const std::wstring module = options.unload ? LingeringModule(plugin) : std::wstring();
-                    !module.empty() && ++lingering <= 20) {
-                    std::fprintf(stderr, "objsoak: %s (%s): %s still loaded after the plug-in was freed\n",
-                                 standin::Utf8(model).c_str(), way.name, standin::Utf8(module).c_str());
-                }
-            }
-        }
-        if (!soak::MeasureProcess(&round.usage)) {
-            std::fprintf(stderr, "objsoak: the system does not tell the process's memory and handles\n");
-            release();
-            return 1;
-        }
-        std::string tally;
-        for (const auto& [status, count] : round.statuses) tally += " " + std::to_string(status) + "x" + std::to_string(count);
-        std::printf("round %d: %d opens (status x opens:%s), private %.1f MiB, %u handles, %lld host handles live\n",
-                    r + 1, round.opens, tally.c_str(), MiB(round.usage.privateBytes), round.usage.handles,
-                    static_cast<long long>(standin::LiveHandleCount()));
-        std::fflush(stdout);
-        rounds.push_back(std::move(round));
-    }
-    release();
-
-    const soak::ProcessUsage& first = rounds.front().usage;
-    const soak::ProcessUsage& last = rounds.back().usage;
-    std::printf("private memory: %.1f MiB after round 1, %.1f MiB after round %d (%+.1f%%)\n", MiB(first.privateBytes),
-                MiB(last.privateBytes), options.rounds, Growth(first.privateBytes, last.privateBytes));
-    std::printf("handles: %u after round 1, %u after round %d (%+.1f%%)\n", first.handles, last.handles, options.rounds,
-                Growth(first.handles, last.handles));
-    std::printf("next thread-local slot: %u after round 1, %u after round %d\n", first.nextTlsSlot, last.nextTlsSlot,
-                options.rounds);
-    // A few handles and pages come and go with the system's own work.
-    const bool memoryFlat = soak::WithinGrowth(first.privateBytes, last.privateBytes, options.percent, 1u << 20);
-    const bool handlesFlat = soak::WithinGrowth(first.handles, last.handles, options.percent, 4);
-    const bool hostClean = standin::LiveHandleCount() == 0 && faults == 0;
-    // A module that is freed must give back every slot it took.
-    const bool slotsKept = !options.unload || last.nextTlsSlot == first.nextTlsSlot;
-    if (lingering > 0) std::printf("objsoak: %d opens left a module loaded after the plug-in was freed\n", lingering);
-    if (!memoryFlat) std::printf("objsoak: private memory grew by more than %.1f%%\n", options.percent);
-    if (!handlesFlat) std::printf("objsoak: handles grew by more than %.1f%%\n", options.percent);
-    if (!hostClean) std::printf("objsoak: %d host faults, %lld host handles live\n", faults,
-                                static_cast<long long>(standin::LiveHandleCount()));
-    if (!slotsKept) std::printf("objsoak: the freed plug-in left %u thread-local slots\n", last.nextTlsSlot - first.nextTlsSlot);
-    return memoryFlat && handlesFlat && hostClean && slotsKept && lingering == 0 ? 0 : 1;
+    Tally tally;
+    const bool ran = RunRounds(options, models, plugin, &rounds, &tally);
+    // Freed before the verdict, which counts what the host still holds.
+    if (kept != nullptr) FreeLibrary(kept);
+    return ran ? Verdict(options, rounds, tally) : 1;
 }
 
 }  // namespace
