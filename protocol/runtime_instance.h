@@ -19,6 +19,39 @@
 using RuntimeFileOpener = V4CRuntimeStream*(HOSTCALL*)(const char16_t* fileName, void* context);
 using RuntimeMessageHandler = void(HOSTCALL*)(const char16_t* text, void* context);
 
+// Property numbers of GetProperty and SetProperty, with the value record
+// each takes. GetProperty answers what SetProperty set; other numbers are
+// ignored by SetProperty and leave the value untouched in GetProperty.
+enum RuntimeProperty : int32_t {
+    // Four doubles: levels of the ambient term, the key light, the fill light
+    // and the highlights, each a factor on its term (the plug-in sets 0.7 each).
+    kPropertyAmbientLevels = 0,
+    // int32: 0 draws unlit colours; any other value lights the
+    // scene with its own lights, or when it has none with |value| default
+    // lights (1 the key light, 2 or more key and fill). The plug-in sets 1,
+    // then -2.
+    kPropertyLightingMode = 2,
+    // CameraRecord: the camera drawn with. The first one after ReadScene
+    // frames the scene; setting it starts a new image, and the bands of one
+    // image share their transformed and binned triangles.
+    kPropertyCamera = 10,
+    // 8 bits, draft: nonzero draws without maps and highlights. The plug-in
+    // sets 0 before each band.
+    kPropertyProgressive = 19,
+    // double: the renderer context's renderParameter, set before each band;
+    // the runtime takes it as exposure in stops, multiplying the colour by
+    // 2^value within kExposureStopsLimit either way.
+    kPropertyRenderParameter = 34,
+    // Six doubles, read only: the lower and the upper corner of the box
+    // around the scene's positions (all 0 without a scene).
+    kPropertySceneBounds = 35,
+};
+
+// The values an instance starts with.
+inline constexpr double kStartLevel = 1.0;
+inline constexpr int32_t kStartLightingMode = 2;
+inline constexpr double kExposureStopsLimit = 16.0;
+
 class RuntimeInstance {
 public:
     virtual uint8_t Initialise(int32_t flags) = 0;  // 0

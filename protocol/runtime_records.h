@@ -45,17 +45,6 @@ struct CameraRecord {
     int32_t frame;
 };
 
-// Property numbers of GetProperty and SetProperty, with the value record
-// each takes.
-enum RuntimeProperty : int32_t {
-    kPropertyAmbientLevels = 0,     // four doubles
-    kPropertyLightingMode = 2,      // int32
-    kPropertyCamera = 10,           // CameraRecord
-    kPropertyProgressive = 19,      // 8 bits
-    kPropertyRenderParameter = 34,  // double: the renderer context's renderParameter, before each band
-    kPropertySceneBounds = 35,      // six doubles: corner A, then corner B
-};
-
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(DeviceRecord) == 136);
 static_assert(offsetof(DeviceRecord, deviceId) == 128);

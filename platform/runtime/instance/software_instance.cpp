@@ -176,7 +176,7 @@ ShadingSettings SoftwareInstance::Settings() const {
     s.specularLevel = level(levels_[3]);
     s.lightingMode = lightingMode_;
     s.draft = draft_ != 0;
-    const double stops = std::isfinite(exposureStops_) ? std::clamp(exposureStops_, -16.0, 16.0) : 0.0;
+    const double stops = std::isfinite(exposureStops_) ? std::clamp(exposureStops_, -kExposureStopsLimit, kExposureStopsLimit) : 0.0;
     s.exposure = static_cast<float>(std::exp2(stops));
     return s;
 }

@@ -6,25 +6,7 @@
 // device that CommitDevice makes current; both draw the same way, the kind
 // only says that a device was chosen and committed.
 //
-// Properties (GetProperty answers what SetProperty set):
-//   0  four doubles: levels of the ambient term, the key light, the fill
-//      light and the highlights, each a factor on its term (1 each at first;
-//      the plug-in sets 0.7 each).
-//   2  int32, lighting mode: 0 draws unlit colours; any other value lights
-//      the scene with its own lights, or when it has none with |value|
-//      default lights (1 the key light, 2 or more key and fill). The plug-in
-//      sets 1, then -2. Starts at 2.
-//   10 CameraRecord: the camera drawn with (see core/camera.h). The first
-//      one after ReadScene frames the scene. Setting it starts a new image;
-//      the bands of one image share their transformed and binned triangles.
-//   19 8 bits, draft: nonzero draws without maps and highlights. The
-//      plug-in sets 0 before each band.
-//   34 double, exposure in stops: the colour is multiplied by 2^value
-//      (clamped to +-16). The plug-in sets 0.0 before each band.
-//   35 six doubles, read only: the lower and the upper corner of the box
-//      around the scene's positions (all 0 without a scene).
-// Other property numbers are ignored by SetProperty and leave the value
-// untouched in GetProperty.
+// Properties: see RuntimeProperty (protocol/runtime_instance.h).
 //
 // SetNamedMode keeps the name of the viewer's navigation mode ("Rotate");
 // PostLoadSetup puts the framing camera back. Neither changes a picture
@@ -92,8 +74,8 @@ private:
     // the first band after any of them changed.
     std::optional<View> view_;
     PixelRect band_{0, 0, 0, 0};
-    double levels_[4] = {1, 1, 1, 1};
-    int32_t lightingMode_ = 2;
+    double levels_[4] = {kStartLevel, kStartLevel, kStartLevel, kStartLevel};
+    int32_t lightingMode_ = kStartLightingMode;
     uint8_t draft_ = 0;
     double exposureStops_ = 0;
     int32_t selectedDevice_ = 0, currentDevice_ = 0;
