@@ -1,4 +1,4 @@
-#include "tests/common/obj_statements.h"
+#include "tests/common/statement_count.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "reader/obj_reader.h"
 #include "scene/scene.h"
 #include "tests/common/corpus.h"
-#include "tests/common/obj_statements.h"
+#include "tests/common/statement_count.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tests/reader/test_files.h"
 #include "tests/common/corpus.h"
-#include "tests/common/obj_statements.h"
+#include "tests/common/statement_count.h"
 
 namespace fs = std::filesystem;
 
