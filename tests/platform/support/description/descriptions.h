@@ -1,18 +1,14 @@
-// The plug-in's two dialog descriptions as its resources carry them, one
-// statement or element per line here and separated by tabs in the text,
+// The plug-in's two dialog descriptions as its resources carry them, written
+// from resources/*.exvw by the module's own resource generator at build time,
 // and the resource framing around a description's text.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dialog_description_test {
-
-// The lines of a description joined by tabs.
-std::string TabSeparated(std::initializer_list<std::string_view> lines);
 
 // The image-size dialog: "Image Size:", width and height rows, OK and Cancel.
 const std::string& SizeDialogText();

@@ -2,6 +2,7 @@
 // columns, rows, alignment and natural sizes one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <span>
 #include <string>
@@ -95,7 +96,8 @@ TEST(DialogLayout, TheAboutBoxCentresEveryLine) {
     EXPECT_EQ(layout->title, u"About Alias|Wavefront File Format");
     const auto& cs = layout->controls;
     ASSERT_EQ(cs.size(), 5u);
-    const char16_t* texts[] = {u"Alias|Wavefront File Format", u"Version 10.0", u"A notice of one line",
+    const char16_t* texts[] = {u"Alias|Wavefront File Format", u"Version 10.0",
+                               u"objformat, the OBJ format plug-in, under the MIT licence",
                                u"A plug-in image format module that reads and writes",
                                u"the Alias|Wavefront file formats."};
     for (size_t i = 0; i < cs.size(); ++i) {
@@ -113,7 +115,9 @@ TEST(DialogLayout, TheAboutBoxCentresEveryLine) {
         EXPECT_EQ(cs[i].y, cs[i - 1].y + kTextHeight + kGap) << i;
     }
     // The widest line sets the width.
-    EXPECT_EQ(layout->width, 2 * kMargin + dialog_description_test::TestTextWidth(texts[3]));
+    int32_t widest = 0;
+    for (const char16_t* text : texts) widest = std::max(widest, dialog_description_test::TestTextWidth(text));
+    EXPECT_EQ(layout->width, 2 * kMargin + widest);
     ExpectInsideAndApart(*layout);
 }
 
