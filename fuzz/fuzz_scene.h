@@ -49,7 +49,9 @@ inline void CheckScene(const Scene& scene) {
         Check((mesh->uvCount > 0) == (mesh->uvs != nullptr), "texture coordinates");
         Check((mesh->normalCount > 0) == (mesh->normals != nullptr), "normals");
         Check((mesh->faceCount > 0) == (mesh->faces != nullptr), "faces");
-        Check(mesh->noNormals == (mesh->normalCount == 0 ? 1 : 0), "noNormals");
+        // Normals that no face names are computed too.
+        Check(mesh->noNormals == 1 || mesh->normalCount > 0, "noNormals");
+        Check(mesh->faceCount > 0 || mesh->noNormals == (mesh->normalCount == 0 ? 1 : 0), "noNormals without faces");
         for (int32_t i = 0; i < mesh->faceCount; ++i) {
             const Face& face = mesh->faces[i];
             Check(face.cornerCount >= 0, "corner count");

@@ -36,11 +36,13 @@ namespace {
         if (*q == '/') {
             ++q;
             if (!ShortInt(q, f.normal)) return false;
+            f.givesNormal = true;
         } else {
             if (!ShortInt(q, f.uv)) return false;
             if (*q == '/') {
                 ++q;
                 if (!ShortInt(q, f.normal)) return false;
+                f.givesNormal = true;
             }
         }
     }
@@ -69,7 +71,7 @@ void ReadAnyCorner(Text word, CornerFields& c) {
     Text field;
     for (int32_t* target : targets) {
         if (!NextToken(field, word, false, '/')) break;
-        ScanInt(field, *target);
+        if (ScanInt(field, *target) && target == &c.normal) c.givesNormal = true;
     }
 }
 

@@ -11,6 +11,9 @@ struct CornerFields {
     int32_t vertex = 1;
     int32_t uv = 1;
     int32_t normal = 1;
+    // Whether `normal` was read from the corner: a file whose faces give
+    // none leaves its normals to be computed.
+    bool givesNormal = false;
 };
 
 // Cuts the next corner word off the rest of a face line and reads its

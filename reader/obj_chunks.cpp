@@ -31,6 +31,7 @@ struct OBJChunk {
     Mesh* mesh = nullptr;  // what the worker read
     ChunkNotes notes;
     bool parsed = false;  // false: memory ran out
+    bool normalGiven = false;  // by some corner of its faces
     int32_t firstMaterial = 0;  // of the faces before the first "usemtl"
     OwnedArray<int32_t> materials;  // the material after each of the notes' events
     // Where the chunk's entries go in the scene's mesh.
@@ -47,7 +48,8 @@ void ParseChunk(void* argument) {
     if (chunk.mesh == nullptr) return;
     LineReader reader;
     reader.OpenText(chunk.text, chunk.size, kLineBufferSize);
-    chunk.parsed = ParseOBJLines(*chunk.context, *chunk.mesh, reader, static_cast<int64_t>(chunk.size), &chunk.notes);
+    chunk.parsed = ParseOBJLines(*chunk.context, *chunk.mesh, reader, static_cast<int64_t>(chunk.size), &chunk.notes,
+                                 chunk.normalGiven);
 }
 
 template <class Entry>
@@ -241,6 +243,7 @@ struct Stitch {
     ChunkCutter& cutter;
     MeshCapacities capacities;
     int32_t currentMaterial = 0;
+    bool normalGiven = false;
     int64_t faceStart = 0;  // where the first face came, for GrowthGuess
     OBJChunk* placing[kMostPlacing] = {};
     int placingFirst = 0;
@@ -332,6 +335,7 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
     Mesh& part = *chunk.mesh;
     ResolveBackwardIndices(s, chunk);
     if (!ApplyEvents(s, chunk)) return false;
+    s.normalGiven |= chunk.normalGiven;
     const bool alone = s.threads == 1;
     const BlockCopy copy = alone ? kCopyHere : BlockCopy{CopyOnWorkers, &s};
     if (part.faceCount > 0) {
@@ -370,7 +374,8 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
 
 }  // namespace
 
-bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads) {
+bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads,
+                    bool& normalGiven) {
     if (threads > kMostThreads) threads = kMostThreads;
     if (threads < 1) threads = 1;
     const ReadWorkers workers(threads > 1 ? threads : 0);
@@ -412,5 +417,6 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
         }
     }
     WaitForPlacing(stitch);
+    normalGiven |= stitch.normalGiven;
     return ok;
 }

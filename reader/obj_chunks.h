@@ -25,5 +25,7 @@ inline constexpr std::size_t kChunkSize = std::size_t{128} << 10;
 
 // Reads the rest of the stream into `mesh` with `threads` threads (1 parses
 // each chunk on the calling thread). False when memory runs out or the
-// stream fails.
-bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads);
+// stream fails. `normalGiven` is set when some corner of a face gave a
+// normal index, and otherwise left as it was.
+bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads,
+                    bool& normalGiven);

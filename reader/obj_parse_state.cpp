@@ -68,6 +68,7 @@ bool StoreCorner(OBJParse& p, const CornerFields& corner, int32_t index, StoredC
         !NoteBackwardIndices(p, corner, index)) {
         return false;
     }
+    p.normalGiven |= corner.givesNormal;
     stored = {StoredIndex(corner.vertex, p.mesh.vertexCount), StoredIndex(corner.uv, p.mesh.uvCount),
               StoredIndex(corner.normal, p.mesh.normalCount)};
     return true;

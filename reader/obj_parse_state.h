@@ -35,6 +35,7 @@ struct OBJParse {
     int32_t uvCapacity = 8;
     int32_t faceCapacity = 8;
     int32_t currentMaterial = 0;
+    bool normalGiven = false;  // by some corner of a face
     CornerLists corners;
 };
 

@@ -35,16 +35,21 @@ bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
     const int64_t fileSize = StreamSize(stream);
     if (fileSize < 0) return false;
     const int threads = context.settings.threads > 0 ? context.settings.threads : ReaderThreads();
+    bool normalGiven = false;
     if (context.settings.chunkSize > 0 || (threads > 1 && fileSize >= kChunkedFileSize)) {
-        if (!ParseOBJChunks(context, stream, *mesh, fileSize, threads)) return false;
+        if (!ParseOBJChunks(context, stream, *mesh, fileSize, threads, normalGiven)) return false;
     } else {
         LineReader reader;
         if (!reader.Open(stream, context.settings.readBlockSize, kLineBufferSize)) return false;
-        if (!ParseOBJLines(context, *mesh, reader, fileSize, nullptr)) return false;
+        if (!ParseOBJLines(context, *mesh, reader, fileSize, nullptr, normalGiven)) return false;
         // A file that could not be read to its end is no scene.
         if (reader.ReadFailed()) return false;
     }
-    mesh->noNormals = mesh->normalCount == 0 ? 1 : 0;
+    // Normals that no face names would all shade with the one at index 0,
+    // as a face without normal indices stores it: they are computed
+    // instead. A file that gives some faces normals keeps them all.
+    const bool facesNameNone = mesh->faceCount > 0 && !normalGiven;
+    mesh->noNormals = mesh->normalCount == 0 || facesNameNone ? 1 : 0;
     return true;
 }
 

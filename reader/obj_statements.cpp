@@ -90,7 +90,8 @@ bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t le
     return ParseMTLFile(context, path);
 }
 
-bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes) {
+bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes,
+                   bool& normalGiven) {
     OBJParse parse(context, mesh, reader, size, notes);
     while (!reader.AtEnd()) {
         if (context.settings.readInPlace) {
@@ -107,5 +108,6 @@ bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int
         }
         if (!ReadStatement(parse, line)) return false;
     }
+    normalGiven |= parse.normalGiven;
     return true;
 }

@@ -14,8 +14,10 @@
 // Reads lines until the reader's end into `mesh`. With `notes`, the lines
 // that need the scene are noted instead, and the scene is not touched.
 // `size` is the number of bytes the reader holds, 0 when unknown. False
-// when memory runs out.
-bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes);
+// when memory runs out. `normalGiven` is set when some corner of a face
+// gave a normal index, and otherwise left as it was.
+bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes,
+                   bool& normalGiven);
 
 // What "usemtl" does: `current` becomes the index of the material of that
 // name, added when it is new. False when memory runs out.

@@ -11,7 +11,10 @@
 
 struct ObjStatements {
     int64_t positions = 0, uvs = 0, normals = 0, faces = 0, corners = 0;
-    std::set<std::string> usedMaterials;  // not compared
+    // Not compared: the corners whose third field, or the second after
+    // "//", begins with a digit or a minus, and the materials used.
+    int64_t cornersWithNormal = 0;
+    std::set<std::string> usedMaterials;
     bool operator==(const ObjStatements& o) const {
         return positions == o.positions && uvs == o.uvs && normals == o.normals && faces == o.faces &&
                corners == o.corners;

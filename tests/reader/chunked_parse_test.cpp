@@ -78,6 +78,9 @@ TEST(ChunkedParse, StatementsThatDependOnEarlierLinesAtEveryBoundary) {
         "f 1\rusemtl blue\rmtllib lib.mtl\rf 2\rusemtl red\r\rf -1\r",
         "mtllib lib.mtl\r\nusemtl red\r\nv 1 2 3\r\nf -1 -1 -1\r\nusemtl\r\nf 1",
         "v 0 0 0\nf -1 -1 -1\n\n\nusemtl red\n\n",
+        // A normal named by the last face alone keeps the file's normals.
+        "vn 0 0 1\nv 0 0 0\nf 1 1 1\nf 1 1 1\nf 1 1 1\nf 1 1 1//1\n",
+        "vn 0 0 1\nv 0 0 0\nf 1 1 1\nf 1 1 1\nf 1 1 1\nf 1 1 1\n",
     };
     for (const char* text : texts) {
         const fs::path path = folder.Write("model.obj", text);

@@ -18,7 +18,11 @@ namespace {
 
 ObjStatements CountScene(const Scene& scene) {
     const Mesh& mesh = OnlyMesh(scene);
-    ObjStatements counts{mesh.vertexCount, mesh.uvCount, mesh.normalCount, mesh.faceCount, 0, {}};
+    ObjStatements counts;
+    counts.positions = mesh.vertexCount;
+    counts.uvs = mesh.uvCount;
+    counts.normals = mesh.normalCount;
+    counts.faces = mesh.faceCount;
     for (int32_t i = 0; i < mesh.faceCount; ++i) counts.corners += mesh.faces[i].cornerCount;
     return counts;
 }
@@ -33,7 +37,8 @@ TEST(Corpus, EveryFileLoadsWithAllItsStatements) {
         const ObjStatements expected = CountObjStatements(path);
         EXPECT_EQ(CountScene(*scene), expected) << path;
         const Mesh& mesh = OnlyMesh(*scene);
-        EXPECT_EQ(mesh.noNormals, expected.normals == 0 ? 1 : 0) << path;
+        const bool computed = expected.normals == 0 || (expected.faces > 0 && expected.cornersWithNormal == 0);
+        EXPECT_EQ(mesh.noNormals, computed ? 1 : 0) << path;
 
         // Every material that a face names is there, under its name.
         const std::vector<const Material*> materials = Materials(*scene);

@@ -12,33 +12,35 @@
 
 namespace {
 
-// Vertex, texture and normal fields of each corner in turn.
+// Vertex, texture and normal fields of each corner in turn, and 1 where
+// the normal was read from the corner.
 using Read = std::vector<int32_t>;
 
 Read Fast(std::string line) {
     Text text{line.data(), line.data() + line.size()};
     Read read;
-    for (CornerFields c; NextCorner(text, c);) read.insert(read.end(), {c.vertex, c.uv, c.normal});
+    for (CornerFields c; NextCorner(text, c);) read.insert(read.end(), {c.vertex, c.uv, c.normal, c.givesNormal});
     return read;
 }
 
 // The corner rules step by step: words in white-space mode until a word
 // is empty or begins with '#'; all three fields 1; the double-slash test;
-// slash-mode fields read with "%d" until one is empty.
+// slash-mode fields read with "%d" until one is empty; a normal is given
+// when a field read into it is a number.
 Read Model(const std::string& line) {
     std::vector<char> text(line.begin(), line.end());
     text.push_back('\0');
     std::vector<char> word(text.size()), field(text.size());
     Read read;
     while (model::NextToken(word.data(), text.data(), true, '\0') && word[0] != '#') {
-        int32_t vertex = 1, uv = 1, normal = 1;
+        int32_t vertex = 1, uv = 1, normal = 1, givesNormal = 0;
         const bool doubleSlash = std::strstr(word.data(), "//") != nullptr;
         int32_t* targets[] = {&vertex, doubleSlash ? &normal : &uv, &normal};
         for (int32_t* target : targets) {
             if (!model::NextToken(field.data(), word.data(), false, '/')) break;
-            model::ScanInt(field.data(), *target);
+            if (model::ScanInt(field.data(), *target) && target == &normal) givesNormal = 1;
         }
-        read.insert(read.end(), {vertex, uv, normal});
+        read.insert(read.end(), {vertex, uv, normal, givesNormal});
     }
     return read;
 }
@@ -48,12 +50,12 @@ TEST(FaceCorners, EveryFormReadsAsTheRulesSay) {
         const char* line;
         std::vector<int32_t> fields;
     } cases[] = {
-        {"7 7/3 7//5 7/3/5", {7, 1, 1, 7, 3, 1, 7, 1, 5, 7, 3, 5}},
-        {"/2/3 1// 1/2/3/9", {1, 1, 1, 1, 1, 1, 1, 2, 3}},
-        {"-1/-2/-3 +4 1.5/2x", {-1, -2, -3, 4, 1, 1, 1, 2, 1}},
-        {"1///3 1/x/3 1//", {1, 1, 3, 1, 1, 3, 1, 1, 1}},
-        {"1234567890/2 -", {1234567890, 2, 1, 1, 1, 1}},
-        {"1 2 # 3", {1, 1, 1, 2, 1, 1}},
+        {"7 7/3 7//5 7/3/5", {7, 1, 1, 0, 7, 3, 1, 0, 7, 1, 5, 1, 7, 3, 5, 1}},
+        {"/2/3 1// 1/2/3/9", {1, 1, 1, 0, 1, 1, 1, 0, 1, 2, 3, 1}},
+        {"-1/-2/-3 +4 1.5/2x", {-1, -2, -3, 1, 4, 1, 1, 0, 1, 2, 1, 0}},
+        {"1///3 1/x/3 1// 1/2/x", {1, 1, 3, 1, 1, 1, 3, 1, 1, 1, 1, 0, 1, 2, 1, 0}},
+        {"1234567890/2 -", {1234567890, 2, 1, 0, 1, 1, 1, 0}},
+        {"1 2 # 3", {1, 1, 1, 0, 2, 1, 1, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Fast(c.line), c.fields) << c.line;

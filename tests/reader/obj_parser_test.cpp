@@ -212,6 +212,34 @@ TEST(OBJParser, NoNormalsIsSetOnlyWithoutNormals) {
     EXPECT_EQ(OnlyMesh(*LoadText("vn 1 2 3\n")).noNormals, 0);
 }
 
+// Normals that no face names leave the normals to be computed; one corner
+// that names a normal, in whichever form and wherever the face comes, keeps
+// the file's.
+TEST(OBJParser, NoNormalsIsSetWhenNoFaceNamesANormal) {
+    const std::string positions = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
+    const struct {
+        const char* faces;
+        uint8_t noNormals;
+    } cases[] = {
+        {"f 1 2 3\nf 3 2 1\n", 1},
+        {"f 1/1 2/1 3/1\n", 1},
+        {"f 1// 2// 3//\n", 1},  // empty fields give nothing
+        {"f 1/1/ 2/1/ 3/1/x\n", 1},
+        {"f 1 2 3\nf 1//1 2 3\n", 0},
+        {"f 1/1/1 2/1/1 3/1/1\n", 0},
+        {"f 1 2 3/1/-1\n", 0},
+        {"f 1 2 3/1/0\n", 0},  // an index that names nothing is still one given
+        {"f 1 2 3\nf 1 2 3 1/1/1 # a comment\n", 0},
+        {"f 1 2 x/y/1\n", 0},  // the general reading of a corner
+        {"", 0},  // without faces the normals are the file's
+    };
+    for (const auto& c : cases) {
+        const ScenePtr scene = LoadText(positions + c.faces);
+        ASSERT_NE(scene, nullptr) << c.faces;
+        EXPECT_EQ(OnlyMesh(*scene).noNormals, c.noNormals) << c.faces;
+    }
+}
+
 // Many faces take the room that the rest of the file is guessed to need;
 // when that room cannot be had they grow as usual, and none is lost. Small
 // reads keep the reader's own block below the limit.

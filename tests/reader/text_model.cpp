@@ -89,6 +89,6 @@ void ScanDouble(const char* word, double& value) {
 #else
 void ScanDouble(const char* word, double& value) { std::sscanf(word, "%lf", &value); }
 #endif
-void ScanInt(const char* word, int32_t& value) { std::sscanf(word, "%d", &value); }
+bool ScanInt(const char* word, int32_t& value) { return std::sscanf(word, "%d", &value) == 1; }
 
 }  // namespace model

@@ -16,8 +16,9 @@ void TrimLeadingSpace(char* text);
 void TrimTrailingSpace(char* text);
 // Cuts the next word of `text` into `word`, moving the rest to the front.
 bool NextToken(char* word, char* text, bool whiteSpace, char separator);
-// "%lf" and "%d": the value stays as it was when the word holds no number.
+// "%lf" and "%d": the value stays as it was when the word holds no number,
+// and "%d" answers whether it held one.
 void ScanDouble(const char* word, double& value);
-void ScanInt(const char* word, int32_t& value);
+bool ScanInt(const char* word, int32_t& value);
 
 }  // namespace model
