@@ -78,3 +78,10 @@ std::FILE* OpenRegularFile(const char16_t* path, FileMode mode) {
     if (length > kLongestOpenedPath || NamesDevice(path, length)) return nullptr;
     return OpenExisting(path, length, mode);
 }
+
+bool IsRegularFile(const char16_t* path) {
+    std::FILE* file = OpenRegularFile(path, FileMode::binary);
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}

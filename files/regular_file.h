@@ -13,3 +13,7 @@ enum class FileMode { text, binary };
 // Nothing is read from a file that is refused, and opening does not wait
 // on it.
 std::FILE* OpenRegularFile(const char16_t* path, FileMode mode);
+
+// Whether OpenRegularFile would open the file at `path` now: it is opened
+// and closed again, and nothing is read.
+bool IsRegularFile(const char16_t* path);

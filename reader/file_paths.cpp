@@ -2,7 +2,44 @@
 
 #include <cstring>
 
+#include "files/regular_file.h"
 #include "files/text_conversion.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// As the runtime tells them: a name from a root or a drive.
+bool IsAbsolute(std::string_view name) {
+    return (!name.empty() && IsSeparator(name[0])) || (name.size() >= 2 && name[1] == ':');
+}
+
+std::string_view LastPart(std::string_view name) {
+    std::size_t start = name.size();
+    while (start > 0 && !IsSeparator(name[start - 1])) --start;
+    return name.substr(start);
+}
+
+// Whether the runtime would open a file by the stored name `name`.
+bool Found(const char16_t* objPath, std::string_view name) {
+    char16_t path[kPathCapacity];
+    std::size_t used = 0;
+    const bool built = IsAbsolute(name) ? AppendName(name.data(), name.size(), path, kPathCapacity, used)
+                                        : BuildLibraryPath(objPath, name.data(), name.size(), path);
+    return built && IsRegularFile(path);
+}
+
+// The library's folder and the part, in `found`; false when they do not
+// fit a map's name.
+bool Join(std::string_view folder, std::string_view part, char (&found)[kMapFileNameSize]) {
+    if (folder.size() + part.size() >= kMapFileNameSize) return false;
+    std::memcpy(found, folder.data(), folder.size());
+    std::memcpy(found + folder.size(), part.data(), part.size());
+    found[folder.size() + part.size()] = '\0';
+    return true;
+}
+
+}  // namespace
 
 bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nameLength,
                       char16_t (&out)[kPathCapacity]) {
@@ -12,4 +49,25 @@ bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nam
     while (folder > 0 && objPath[folder - 1] != u'\\' && objPath[folder - 1] != u'/') --folder;
     std::memcpy(out, objPath, folder * sizeof(char16_t));
     return AppendName(name, nameLength, out, kPathCapacity, folder);
+}
+
+std::string_view LibraryFolder(std::string_view libraryName) {
+    return libraryName.substr(0, libraryName.size() - LastPart(libraryName).size());
+}
+
+std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,
+                                char (&found)[kMapFileNameSize]) {
+    const bool absolute = IsAbsolute(name);
+    // Beside a library that lies beside the model, a relative name is the
+    // one to keep whether it is found or not.
+    if (!absolute && libraryFolder.empty()) return name;
+    if (absolute && Found(objPath, name)) return name;
+    const std::string_view part = absolute ? LastPart(name) : name;
+    if (part.empty()) return name;
+    if (Join(libraryFolder, part, found) && Found(objPath, {found, libraryFolder.size() + part.size()})) {
+        return {found, libraryFolder.size() + part.size()};
+    }
+    // A relative name beside the model is the name as written.
+    if (absolute && !libraryFolder.empty() && Found(objPath, part)) return part;
+    return name;
 }

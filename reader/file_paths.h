@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "files/path_buffers.h"
+#include "protocol/scene_records.h"
 
 // The path of a material library that an OBJ file names: the OBJ path's
 // folder (up to its last backslash or forward slash) followed by the name,
@@ -11,3 +13,19 @@
 // not fit `out`.
 bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nameLength,
                       char16_t (&out)[kPathCapacity]);
+
+// The folder of a library name as the OBJ file gives it: up to and with
+// its last backslash or forward slash, empty for a library beside the model.
+std::string_view LibraryFolder(std::string_view libraryName);
+
+// The name to store for a map that a library in `libraryFolder` names, so
+// that the runtime, which opens a relative name beside the model and an
+// absolute one as it is, finds the file. A relative name is looked for
+// beside the library first, then beside the model; an absolute one as it
+// is, then by its last part beside the library and beside the model, as
+// names written on the author's machine are. Where nothing is found, and
+// where the name as written is found first, it is answered as it is;
+// otherwise the name found, written into `found`. Only the files that
+// decide the answer are opened.
+std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,
+                                char (&found)[kMapFileNameSize]);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/regular_file.h"
+#include "reader/file_paths.h"
 #include "reader/map_options.h"
 #include "reader/number_scan.h"
 #include "reader/scene_building.h"
@@ -14,11 +15,11 @@
 
 namespace {
 
-// The materials that a "d" line of this library gave a dissolve. "Tr" is
-// read as a dissolve too, as the exporters that write it alone mean it
-// ("Tr 1" on an opaque material); those that write it beside "d" mean its
-// complement, so where both stand the "d" decides, in whichever order they
-// come.
+// The materials that a "d" line of this library gave a dissolve: where both
+// stand, the "d" decides, in whichever order they come. A lone "Tr" is the
+// transparency, as most readers take it, but no exporter that writes it
+// alone means a material that cannot be seen: some write "Tr 1" on opaque
+// ones, reading it as a dissolve, so 1 or more reads as opaque.
 class DissolvedMaterials {
 public:
     bool Contains(const Material* m) const {
@@ -34,9 +35,11 @@ private:
 };
 
 struct MTLParse {
-    explicit MTLParse(Scene& s) : scene(s) {}
+    MTLParse(const OBJParseContext& c, std::string_view f) : scene(*c.scene), objPath(c.path), folder(f) {}
 
     Scene& scene;
+    const char16_t* objPath;
+    std::string_view folder;  // the library's, as the OBJ file names it
     Material* current = nullptr;
     DissolvedMaterials dissolved;
 };
@@ -47,12 +50,15 @@ void ReadColor(Text& line, Rgb& color) {
     color = {c[0], c[1], c[2]};
 }
 
-// A map statement's file name into its slot; options before and among the
-// words are dropped. Without a file name the slot stays as it was.
-void ReadMap(Text& line, TextureMap& map, bool enable) {
+// A map statement's file name into its slot, as the runtime will find the
+// file; options before and among the words are dropped. Without a file
+// name the slot stays as it was.
+void ReadMap(const MTLParse& p, Text& line, TextureMap& map, bool enable) {
     Text fileName;
     if (!ExtractMapFileName(line, fileName)) return;
-    FitText(map.fileName, sizeof map.fileName, fileName.begin, fileName.size());
+    char found[kMapFileNameSize];
+    const std::string_view name = ResolveMapName(p.objPath, p.folder, fileName.view(), found);
+    FitText(map.fileName, sizeof map.fileName, name.data(), name.size());
     if (enable) {
         map.mapFlags = 0;
         map.strength = 1.0;
@@ -65,9 +71,11 @@ struct MapKey {
     bool enable;  // the opacity map keeps its flags and strength
 };
 
+// The lower-case spellings are the ones most exporters write.
 constexpr MapKey kMapKeys[] = {
-    {"map_Kd", kMapDiffuse, true},  {"map_Bump", kMapBump, true}, {"bump", kMapBump, true},
-    {"map_Ks", kMapSpecular, true}, {"map_Ka", kMapAmbient, true}, {"map_D", kMapOpacity, false},
+    {"map_Kd", kMapDiffuse, true},  {"map_Bump", kMapBump, true},  {"map_bump", kMapBump, true},
+    {"bump", kMapBump, true},       {"map_Ks", kMapSpecular, true}, {"map_Ka", kMapAmbient, true},
+    {"map_D", kMapOpacity, false},  {"map_d", kMapOpacity, false},
 };
 
 // A value for the current material. False only when memory runs out.
@@ -88,7 +96,7 @@ bool ReadValue(MTLParse& p, const Text& key, Text& line) {
         }
     } else if (IsKeyword(key, "Tr")) {
         double v;
-        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = 1.0 - v;
+        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = v >= 1.0 ? 0.0 : v;
     } else if (IsKeyword(key, "illum")) {
         int32_t model;
         if (NextWord(word, line) && ScanInt(word, model) && model == 1) {
@@ -104,7 +112,7 @@ bool ReadValue(MTLParse& p, const Text& key, Text& line) {
     } else {
         for (const MapKey& map : kMapKeys) {
             if (IsKeyword(key, map.key)) {
-                ReadMap(line, m.maps[map.slot], map.enable);
+                ReadMap(p, line, m.maps[map.slot], map.enable);
                 break;
             }
         }
@@ -128,10 +136,10 @@ bool ReadStatement(MTLParse& p, Text& line) {
 
 }  // namespace
 
-bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
+bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_view folder) {
     LineReader reader;
     if (!reader.Open(stream, context.settings.readBlockSize, kLineBufferSize)) return false;
-    MTLParse parse(*context.scene);
+    MTLParse parse(context, folder);
     while (!reader.AtEnd()) {
         Text line;
         // An overlong line goes on as lines of their own, untrimmed.
@@ -141,10 +149,10 @@ bool ParseMTLStream(OBJParseContext& context, std::FILE* stream) {
     return true;
 }
 
-bool ParseMTLFile(OBJParseContext& context, const char16_t* path) {
+bool ParseMTLFile(OBJParseContext& context, const char16_t* path, std::string_view folder) {
     std::FILE* stream = OpenRegularFile(path, FileMode::text);
     if (stream == nullptr) return true;
-    const bool parsed = ParseMTLStream(context, stream);
+    const bool parsed = ParseMTLStream(context, stream, folder);
     std::fclose(stream);
     return parsed;
 }

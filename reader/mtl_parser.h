@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "reader/obj_parse_context.h"
 
 // Reads the library at `path` (zero-terminated UTF-16) into the context's
-// scene. A library that cannot be opened, or whose reading breaks off, is
+// scene; `folder` is the library's as the OBJ file names it
+// (LibraryFolder, reader/file_paths.h), where its maps are looked for
+// first. A library that cannot be opened, or whose reading breaks off, is
 // skipped for what remains of it. False only when memory runs out.
-bool ParseMTLFile(OBJParseContext& context, const char16_t* path);
+bool ParseMTLFile(OBJParseContext& context, const char16_t* path, std::string_view folder);
 // The same, for a stream that the caller opened (and closes).
-bool ParseMTLStream(OBJParseContext& context, std::FILE* stream);
+bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_view folder = {});

@@ -87,7 +87,7 @@ bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length) {
     char16_t path[kPathCapacity];
     if (!BuildLibraryPath(context.path, name, length, path)) return true;
-    return ParseMTLFile(context, path);
+    return ParseMTLFile(context, path, LibraryFolder({name, length}));
 }
 
 bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/reader/test_files.h"
 
@@ -55,15 +56,20 @@ TEST(MTLParser, TrReadsAsADissolveUnlessTheMaterialHasOne) {
         const char* lines;
         double transparency;
     } cases[] = {
-        {"Tr 0.25", 0.75},
-        {"Tr 1", 0.0},  // opaque, as the exporters that write it alone mean
+        // Alone, Tr is the transparency, but never a whole one.
+        {"Tr 0.25", 0.25},
+        {"Tr 0", 0.0},
+        {"Tr 0.999", 0.999},
+        {"Tr 1", 0.0},
+        {"Tr 7", 0.0},
         {"d 1\nTr 0", 0.0},
         {"d 1\nTr 1", 0.0},
         {"Tr 1\nd 1", 0.0},
+        {"Tr 0\nd 0", 1.0},  // a dissolve may make it wholly transparent
         {"Tr 0.3\nd 0.5", 0.5},
         {"d 0.5\nTr 0.9\nTr 0.1", 0.5},
-        {"Tr 0.2\nTr 0.4", 0.6},
-        {"d x\nTr 0.4", 0.6},  // a dissolve that is no number gives none
+        {"Tr 0.2\nTr 0.4", 0.4},
+        {"d x\nTr 0.4", 0.4},  // a dissolve that is no number gives none
         {"Tr x", 0.0},
         {"d 0.5\nnewmtl other\nnewmtl m\nTr 0.1", 0.5},  // the same material, further on
     };
@@ -73,7 +79,7 @@ TEST(MTLParser, TrReadsAsADissolveUnlessTheMaterialHasOne) {
     }
     // A dissolve in another library does not hold back the Tr of this one.
     const ScenePtr two = LoadText("mtllib a.mtl\nmtllib b.mtl\n", {{"a.mtl", "newmtl m\nd 0.5\n"}, {"b.mtl", "newmtl m\nTr 0.1\n"}});
-    EXPECT_EQ(MaterialNamed(*two, "m").transparency, 0.9);
+    EXPECT_EQ(MaterialNamed(*two, "m").transparency, 0.1);
 }
 
 TEST(MTLParser, ShininessFollowsNsAndIllum) {
@@ -105,7 +111,7 @@ TEST(MTLParser, ShininessFollowsNsAndIllum) {
 TEST(MTLParser, MapStatementsFillTheirSlots) {
     const ScenePtr scene = WithLibrary(
         "newmtl m\nmap_Kd -s 2 2 1 wood grain.png\nmap_Bump b.png\nmap_Ks s.png\nmap_Ka a.png\nmap_D alpha.png\n"
-        "bump b2.png\nmap_d no.png\nmap_bump no.png\nmap_Ns no.png\ndisp no.png\ndecal no.png\nrefl no.png\n"
+        "bump b2.png\nmap_Ns no.png\ndisp no.png\ndecal no.png\nrefl no.png\nMap_Kd no.png\nMAP_D no.png\n"
         "kd 0 0 0\nKe 1 1 1\nNi 2\nTf 0 0 0\n");
     const Material& m = MaterialNamed(*scene, "m");
     EXPECT_STREQ(m.maps[0].fileName, "wood grain.png");
@@ -123,6 +129,15 @@ TEST(MTLParser, MapStatementsFillTheirSlots) {
     EXPECT_EQ(std::memcmp(&m.maps[5], &initial.maps[5], sizeof(TextureMap)), 0);
     EXPECT_EQ(std::memcmp(&m.ambient, &initial.ambient, offsetof(Material, maps) - offsetof(Material, ambient)), 0);
 
+    // The lower-case spellings fill the same slots in the same way.
+    const ScenePtr lower = WithLibrary("newmtl m\nmap_d -imfchan m cut out.png\nmap_bump -bm 0.5 b.png\n");
+    const Material& l = MaterialNamed(*lower, "m");
+    EXPECT_STREQ(l.maps[4].fileName, "cut out.png");
+    EXPECT_EQ(l.maps[4].mapFlags, 16);
+    EXPECT_STREQ(l.maps[2].fileName, "b.png");
+    EXPECT_EQ(l.maps[2].mapFlags, 0);
+    EXPECT_EQ(l.maps[2].strength, 1.0);
+
     const ScenePtr optionsOnly = WithLibrary("newmtl m\nmap_Kd -clamp on\n");
     EXPECT_STREQ(MaterialNamed(*optionsOnly, "m").maps[0].fileName, "");
     EXPECT_EQ(MaterialNamed(*optionsOnly, "m").maps[0].mapFlags, 16);
@@ -132,6 +147,57 @@ TEST(MTLParser, LongMapFileNamesAreCutAtACharacterBoundary) {
     const std::string name = std::string(2046, 'f') + "\xC3\xA9.png";
     const ScenePtr scene = WithLibrary("newmtl m\nmap_Kd " + name + "\n");
     EXPECT_EQ(std::string(MaterialNamed(*scene, "m").maps[0].fileName), std::string(2046, 'f'));
+}
+
+// The stored name opens the file that the runtime, which opens a relative
+// name beside the model, should draw: beside the library first, then
+// beside the model, and an absolute name from another machine by its last
+// part. Names found as written, and names found nowhere, stay as written.
+TEST(MTLParser, MapNamesAreFoundBesideTheLibraryThenBesideTheModel) {
+    const struct {
+        const char* library;
+        const char* name;
+        std::vector<const char*> files;
+        const char* stored;
+    } cases[] = {
+        {"lib.mtl", "a.png", {}, "a.png"},
+        {"lib.mtl", "a.png", {"a.png"}, "a.png"},
+        {"materials/box.mtl", "images/cesium.png", {"materials/images/cesium.png"}, "materials/images/cesium.png"},
+        {"materials/box.mtl", "images/cesium.png", {"images/cesium.png"}, "images/cesium.png"},
+        {"materials/box.mtl", "images/cesium.png", {"images/cesium.png", "materials/images/cesium.png"},
+         "materials/images/cesium.png"},
+        {"materials/box.mtl", "none.png", {"materials/other.png"}, "none.png"},
+        {"lib.mtl", "E:\\develop\\data\\table\\table.png", {"table.png"}, "table.png"},
+        {"mats/lib.mtl", "E:\\x\\t.png", {"mats/t.png", "t.png"}, "mats/t.png"},
+        {"mats/lib.mtl", "E:\\x\\t.png", {"t.png"}, "t.png"},
+        {"mats/lib.mtl", "/nowhere/objfmt/t.png", {"t.png"}, "t.png"},
+        {"lib.mtl", "E:\\x\\t.png", {"other.png"}, "E:\\x\\t.png"},
+        {"lib.mtl", "E:\\x\\", {"x"}, "E:\\x\\"},
+        {"mats/lib.mtl", "E:\\x\\t.png", {"mats/t.png/inside", "t.png/inside"}, "E:\\x\\t.png"},  // folders
+        {"mats/lib.mtl", "t.png", {"mats/t.png/inside"}, "t.png"},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        folder.Write(c.library, std::string("newmtl m\nmap_Kd ") + c.name + "\nmap_d -imfchan m " + c.name + "\n");
+        for (const char* file : c.files) folder.Write(file, "");
+        const ScenePtr scene = Load(folder.Write("model.obj", std::string("mtllib ") + c.library + "\n"));
+        ASSERT_NE(scene, nullptr);
+        const Material& m = MaterialNamed(*scene, "m");
+        EXPECT_STREQ(m.maps[kMapDiffuse].fileName, c.stored) << c.library << " naming " << c.name;
+        EXPECT_STREQ(m.maps[kMapOpacity].fileName, c.stored) << c.library << " naming " << c.name;
+    }
+
+    // An absolute name that opens stays as written, wherever its last part
+    // lies too.
+    const TempFolder folder;
+    const std::string absolute = (folder.root() / "elsewhere" / "abs.png").string();
+    folder.Write("elsewhere/abs.png", "");
+    folder.Write("mats/abs.png", "");
+    folder.Write("abs.png", "");
+    folder.Write("mats/lib.mtl", "newmtl m\nmap_Kd " + absolute + "\n");
+    const ScenePtr scene = Load(folder.Write("model.obj", "mtllib mats/lib.mtl\n"));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(std::string(MaterialNamed(*scene, "m").maps[kMapDiffuse].fileName), absolute);
 }
 
 TEST(MTLParser, StatementsNeedACurrentMaterial) {
