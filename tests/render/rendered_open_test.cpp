@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,55 +17,31 @@
 
 #include "platform/host/process/module_path.h"
 #include "platform/host/session/host_session.h"
-#include "reader/obj_reader.h"
-#include "scene/scene.h"
 #include "tests/files/non_files.h"
-#include "tests/reader/test_files.h"
 #include "tests/render/corpus_cases.h"
+#include "tests/render/obj_file_faces.h"
+#include "tests/render/rendered_document.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Where the pixels with any coverage lie, by their alpha.
-struct Coverage {
-    int64_t pixels = 0;
-    int32_t left = 0, top = 0, right = -1, bottom = -1;  // inclusive
-};
+using Position = std::array<double, 3>;
 
-Coverage CoverageOf(const standin::Document& document) {
-    Coverage c;
-    c.left = document.columns;
-    c.top = document.rows;
-    for (int32_t y = 0; y < document.rows; ++y) {
-        for (int32_t x = 0; x < document.columns; ++x) {
-            if (document.rgba[(std::size_t(y) * document.columns + x) * 4 + 3] == 0) continue;
-            ++c.pixels;
-            c.left = std::min(c.left, x);
-            c.right = std::max(c.right, x);
-            c.top = std::min(c.top, y);
-            c.bottom = std::max(c.bottom, y);
-        }
-    }
-    return c;
-}
+bool Finite(const Position& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
-// A face the runtime can draw: three corners or more, each naming a finite
-// position of its mesh, and some area.
-bool Drawable(const Mesh& mesh, const Face& face) {
-    if (face.cornerCount < 3 || face.vertexIndices == nullptr) return false;
-    for (int32_t k = 0; k < face.cornerCount; ++k) {
-        const int32_t index = face.vertexIndices[k];
-        if (index < 0 || index >= mesh.vertexCount) return false;
-        const Vec3& p = mesh.vertices[index];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-    }
-    const Vec3& a = mesh.vertices[face.vertexIndices[0]];
-    for (int32_t k = 2; k < face.cornerCount; ++k) {
-        const Vec3& b = mesh.vertices[face.vertexIndices[k - 1]];
-        const Vec3& c = mesh.vertices[face.vertexIndices[k]];
-        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+// A face the runtime can draw: three corners or more, each at a finite
+// position, and some area.
+bool Drawable(const FileFaces& file, const std::vector<int64_t>& face) {
+    if (face.size() < 3) return false;
+    for (const int64_t index : face)
+        if (!Finite(file.positions[std::size_t(index)])) return false;
+    const Position& a = file.positions[std::size_t(face[0])];
+    for (std::size_t k = 2; k < face.size(); ++k) {
+        const Position& b = file.positions[std::size_t(face[k - 1])];
+        const Position& c = file.positions[std::size_t(face[k])];
+        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+        const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
         if (uy * vz - uz * vy != 0 || uz * vx - ux * vz != 0 || ux * vy - uy * vx != 0) return true;
     }
     return false;
@@ -72,81 +49,52 @@ bool Drawable(const Mesh& mesh, const Face& face) {
 
 // How wide the face is across its longest edge, the widest of its fan's
 // triangles.
-double Width(const Mesh& mesh, const Face& face) {
-    const Vec3& a = mesh.vertices[face.vertexIndices[0]];
+double Width(const FileFaces& file, const std::vector<int64_t>& face) {
+    const Position& a = file.positions[std::size_t(face[0])];
     double widest = 0;
-    for (int32_t k = 2; k < face.cornerCount; ++k) {
-        const Vec3& b = mesh.vertices[face.vertexIndices[k - 1]];
-        const Vec3& c = mesh.vertices[face.vertexIndices[k]];
-        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    for (std::size_t k = 2; k < face.size(); ++k) {
+        const Position& b = file.positions[std::size_t(face[k - 1])];
+        const Position& c = file.positions[std::size_t(face[k])];
+        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+        const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
         const double area2 = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
         const double longest = std::max({std::hypot(ux, uy, uz), std::hypot(vx, vy, vz),
-                                         std::hypot(c.x - b.x, c.y - b.y, c.z - b.z)});
+                                         std::hypot(c[0] - b[0], c[1] - b[1], c[2] - b[2])});
         if (longest > 0) widest = std::max(widest, area2 / longest);
     }
     return widest;
 }
 
-// The diagonal of the box around the scene's finite positions.
-double Diagonal(const Scene& scene) {
+// The diagonal of the box around the file's finite positions.
+double Diagonal(const FileFaces& file) {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next)
-        for (int32_t i = 0; i < mesh->vertexCount; ++i) {
-            const double p[3] = {mesh->vertices[i].x, mesh->vertices[i].y, mesh->vertices[i].z};
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-            for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], p[a]), high[a] = std::max(high[a], p[a]);
-        }
+    for (const Position& p : file.positions) {
+        if (!Finite(p)) continue;
+        for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], p[a]), high[a] = std::max(high[a], p[a]);
+    }
     return low[0] <= high[0] ? std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) : 0;
 }
 
-// Whether the face's material lets it be seen: a wholly transparent one
-// shows nothing.
-bool Seen(const Scene& scene, const Face& face) {
-    int32_t index = 0;
-    for (const Material* m = scene.materials; m != nullptr; m = m->next, ++index)
-        if (index == face.materialIndex) return m->transparency < 1;
-    return true;
-}
-
 struct Surfaces {
-    bool any = false;       // some face can be seen, a pixel wide or more
+    bool any = false;       // some face has an area, a pixel wide or more
     bool allUsed = true;    // every position belongs to a face that can be drawn
 };
 
-Surfaces SurfacesOf(const fs::path& file) {
+// What the file itself holds, whatever its materials say: a file whose
+// every material is wholly transparent still has faces to show.
+Surfaces SurfacesOf(const fs::path& path) {
+    const FileFaces file = ReadFileFaces(path);
     Surfaces surfaces;
-    const ScenePtr scene = Load(file);
-    if (scene == nullptr) return surfaces;
     // The box's diagonal spans at most the picture's 1024 pixels.
-    const double pixel = Diagonal(*scene) / 1024;
-    for (const Mesh* mesh = scene->meshes; mesh != nullptr; mesh = mesh->next) {
-        std::vector<bool> used(std::size_t(std::max(mesh->vertexCount, 0)), false);
-        for (int32_t i = 0; i < mesh->faceCount; ++i) {
-            const Face& face = mesh->faces[i];
-            if (!Drawable(*mesh, face)) continue;
-            surfaces.any = surfaces.any || (Seen(*scene, face) && Width(*mesh, face) >= pixel);
-            for (int32_t k = 0; k < face.cornerCount; ++k) used[std::size_t(face.vertexIndices[k])] = true;
-        }
-        surfaces.allUsed = surfaces.allUsed && std::find(used.begin(), used.end(), false) == used.end();
+    const double pixel = Diagonal(file) / 1024;
+    std::vector<bool> used(file.positions.size(), false);
+    for (const std::vector<int64_t>& face : file.faces) {
+        if (!Drawable(file, face)) continue;
+        surfaces.any = surfaces.any || Width(file, face) >= pixel;
+        for (const int64_t index : face) used[std::size_t(index)] = true;
     }
+    surfaces.allUsed = std::find(used.begin(), used.end(), false) == used.end();
     return surfaces;
-}
-
-// The document an open for rendered pixels makes of the file.
-void OpenForPixels(const fs::path& file, standin::Document& document) {
-    standin::SessionOptions options;
-    options.renderPixels = true;
-    standin::HostSession session(options);
-    std::string reason;
-    ASSERT_TRUE(session.LoadPlugin(standin::BesideExecutable(L"objformat.dll"), &reason)) << reason;
-    ASSERT_TRUE(session.OpenDocument(file.wstring(), &reason)) << reason;
-    const standin::OpenOutcome outcome = session.Open();
-    ASSERT_EQ(outcome.status, 0) << "selector " << outcome.selector;
-    EXPECT_TRUE(session.observed().faults.empty()) << session.observed().faults.front();
-    document = session.document();
-    ASSERT_EQ(document.columns, 1024);
-    ASSERT_EQ(document.rows, 1024);
 }
 
 class RenderedOpen : public ::testing::TestWithParam<fs::path> {};
@@ -157,7 +105,7 @@ TEST_P(RenderedOpen, ShowsTheModelWholeNearTheMiddle) {
     standin::Document document;
     ASSERT_NO_FATAL_FAILURE(OpenForPixels(file, document));
     const Surfaces surfaces = SurfacesOf(file);
-    if (!surfaces.any) GTEST_SKIP() << "no face with an area to show, a pixel wide and not wholly transparent";
+    if (!surfaces.any) GTEST_SKIP() << "the file holds no face with an area, a pixel wide";
     const Coverage c = CoverageOf(document);
     SCOPED_TRACE("drawn from (" + std::to_string(c.left) + ", " + std::to_string(c.top) + ") to (" +
                  std::to_string(c.right) + ", " + std::to_string(c.bottom) + ")");
