@@ -33,9 +33,8 @@ bool Found(const char16_t* objPath, std::string_view name) {
 // fit a map's name.
 bool Join(std::string_view folder, std::string_view part, char (&found)[kMapFileNameSize]) {
     if (folder.size() + part.size() >= kMapFileNameSize) return false;
-    std::memcpy(found, folder.data(), folder.size());
-    std::memcpy(found + folder.size(), part.data(), part.size());
-    found[folder.size() + part.size()] = '\0';
+    const std::size_t length = folder.copy(found, folder.size());
+    found[length + part.copy(found + length, part.size())] = '\0';
     return true;
 }
 
