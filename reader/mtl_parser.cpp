@@ -96,7 +96,9 @@ bool ReadValue(MTLParse& p, const Text& key, Text& line) {
         }
     } else if (IsKeyword(key, "Tr")) {
         double v;
-        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) m.transparency = v >= 1.0 ? 0.0 : v;
+        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) {
+            m.transparency = v >= 1.0 ? 0.0 : v;
+        }
     } else if (IsKeyword(key, "illum")) {
         int32_t model;
         if (NextWord(word, line) && ScanInt(word, model) && model == 1) {
