@@ -376,10 +376,10 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
 
 bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads,
                     bool& normalGiven) {
-    if (threads > kMostThreads) threads = kMostThreads;
-    if (threads < 1) threads = 1;
+    // The workers hold the cap on threads, so every array below sized for
+    // the most threads holds a slot for each of theirs.
     const ReadWorkers workers(threads > 1 ? threads : 0);
-    if (workers.Count() < 1) threads = 1;
+    threads = workers.Count() > 1 ? workers.Count() : 1;
     const bool alone = threads == 1;
     ChunkCutter cutter(stream, context.settings.chunkSize > 0 ? context.settings.chunkSize : kChunkSize);
     Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};

@@ -2,7 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "threads/thread_layer.h"
 
@@ -90,26 +92,26 @@ void Work(void* argument) {
     }
 }
 
-int AtMostReaderThreads(long threads) {
-    return threads > kMostReaderThreads ? kMostReaderThreads : static_cast<int>(threads);
-}
-
 }  // namespace
 
 int ReaderThreads() {
     if (const char* setting = std::getenv("OBJFMT_READER_THREADS")) {
         char* end = nullptr;
         const long threads = std::strtol(setting, &end, 10);
-        if (end != setting && *end == '\0' && threads >= 1) return AtMostReaderThreads(threads);
+        if (end != setting && *end == '\0' && threads >= 1) {
+            return static_cast<int>(std::min<long>(threads, std::numeric_limits<int>::max()));
+        }
     }
     // Every core in both builds: the block heap gives each thread blocks of
     // its own, so that under Wine a 1M-triangle parse took 0.37 s on fifteen
     // threads against 0.59 s on one.
-    return AtMostReaderThreads(ProcessorCount());
+    return ProcessorCount();
 }
 
 ReadWorkers::ReadWorkers(int workers) {
-    workers = AtMostReaderThreads(workers);
+    // The one place that holds the cap: a read takes its thread count from
+    // the workers it has, and sizes what it tracks for each by the cap.
+    if (workers > kMostReaderThreads) workers = kMostReaderThreads;
     while (count_ < workers && StartThread(gPool.workers[count_], Work, &gPool)) ++count_;
 }
 

@@ -20,12 +20,13 @@ struct PoolJob {
     PoolJob* next = nullptr;  // the pool's queue
 };
 
-// How many threads a parse may use: the setting OBJFMT_READER_THREADS when
+// How many threads a parse asks for: the setting OBJFMT_READER_THREADS when
 // it holds a number of 1 or more (1 reads on the calling thread alone),
-// else one per core.
+// else one per core. A read runs on no more than its workers.
 int ReaderThreads();
 
-// The most threads a read uses, whatever the setting or the cores say.
+// The most threads a read uses, whatever the setting or the cores say:
+// ReadWorkers starts no more.
 inline constexpr int kMostReaderThreads = 256;
 
 // The workers of one read: started when it is made, each ended and joined
@@ -33,7 +34,8 @@ inline constexpr int kMostReaderThreads = 256;
 // handed to it must have been waited for before it goes.
 class ReadWorkers {
 public:
-    // Starts up to `workers` workers (fewer when the system gives no more).
+    // Starts up to `workers` workers, at most kMostReaderThreads (fewer when
+    // the system gives no more).
     explicit ReadWorkers(int workers);
     ~ReadWorkers();
     ReadWorkers(const ReadWorkers&) = delete;

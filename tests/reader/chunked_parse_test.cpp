@@ -152,4 +152,26 @@ TEST(ChunkedParse, TheThreadSettingLimitsTheThreadsWhenItIsACount) {
     SetThreadSetting("");
 }
 
+// A setting far past the cap reads on the cap's threads: every chunk in
+// flight has its slot, and the scene is the line-by-line one.
+TEST(ChunkedParse, AThousandThreadsSetReadOnTheMostThreads) {
+    std::string text = "mtllib lib.mtl\n";
+    for (int i = 1; i <= 1500; ++i) {
+        text += "v " + std::to_string(i) + " 0 -1\n";
+        if (i % 40 == 0) text += i % 80 == 0 ? "usemtl red\n" : "usemtl blue\n";
+        if (i >= 3) text += "f -3 -2 " + std::to_string(i) + "\n";
+    }
+    const TempFolder folder;
+    RandomOBJ::WriteLibraries(folder);
+    const fs::path path = folder.Write("model.obj", text);
+    const ScenePtr expected = LoadLineByLine(path);
+    ASSERT_NE(expected, nullptr);
+    SetThreadSetting("1000");
+    // Chunks of a line or two: far more of them than the most threads.
+    const ScenePtr actual(LoadOBJScene(path.u16string().c_str(), Settings(0, 8)));
+    SetThreadSetting("");
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(SceneDifference(*expected, *actual), "");
+}
+
 }  // namespace

@@ -110,4 +110,14 @@ TEST(WorkerPool, ReadsEndTheirWorkersAndTheNextReadStartsItsOwn) {
     EXPECT_EQ(ProcessThreads(), before);
 }
 
+TEST(WorkerPool, NoReadStartsMoreThanTheMostWorkers) {
+    const int before = ProcessThreads();
+    ASSERT_GT(before, 0);
+    for (const int asked : {kMostReaderThreads + 1, 1000}) {
+        const ReadWorkers workers(asked);
+        EXPECT_EQ(workers.Count(), kMostReaderThreads) << asked << " asked for";
+        EXPECT_EQ(ProcessThreads(), before + kMostReaderThreads) << asked << " asked for";
+    }
+}
+
 }  // namespace
