@@ -11,6 +11,7 @@
 #include "reader/scene_building.h"
 #include "reader/text_scan.h"
 #include "reader/worker_pool.h"
+#include "scene/alloc_block_heap.h"
 #include "scene/scene_lists.h"
 
 namespace {
@@ -30,6 +31,8 @@ Mesh* PrepareOBJScene(Scene& scene) {
 }  // namespace
 
 bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
+    // A file read line by line takes every block of its faces here.
+    const ThreadReadHeap heap;
     Mesh* mesh = PrepareOBJScene(*context.scene);
     if (mesh == nullptr) return false;
     const int64_t fileSize = StreamSize(stream);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "scene/alloc_block_heap.h"
 #include "threads/thread_layer.h"
 
 namespace {
@@ -78,6 +79,9 @@ PoolJob* TakeJob(Pool& pool) {
 }
 
 void Work(void* argument) {
+    // The blocks of the worker's faces come from a heap of its own; those
+    // the scene keeps outlive it.
+    const ThreadReadHeap heap;
     Pool& pool = *static_cast<Pool*>(argument);
     for (;;) {
         const uint32_t seen = pool.queued.Seen();

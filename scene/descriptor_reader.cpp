@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "scene/alloc_block.h"
+#include "scene/alloc_block_heap.h"
 #include "scene/animation_descriptors.h"
 #include "scene/descriptor_fields.h"
 #include "scene/descriptor_lists.h"
@@ -174,6 +175,8 @@ bool ReadRecords(const DescriptorServices& services, DescriptorRef top, FourCC k
 int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                             HostHandle handle, Scene** scene) {
     if (descriptorService == nullptr || listService == nullptr || scene == nullptr) return 0;
+    // A million faces take four blocks each.
+    const ThreadReadHeap heap;
     const DescriptorServices services{*descriptorService, *listService};
     auto* built = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
     if (built == nullptr) return 0;
