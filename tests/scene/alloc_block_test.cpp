@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/alloc_block_heap.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,12 +46,60 @@ TEST(AllocBlock, EverySizeThatFitsGivesAWritableBlockOfItsOwn) {
 // answer is null, never an exception or a stop.
 TEST(AllocBlock, ImpossibleSizesAnswerNull) {
     constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
-    for (std::size_t size : {kMax, kMax - 16, kMax / 2 + 1}) {
-        SCOPED_TRACE(size);
-        void* block = AllocBlock(size);
-        EXPECT_EQ(block, nullptr);
-        ReleaseBlock(block);
+    for (const bool readHeap : {false, true}) {
+        std::optional<ThreadReadHeap> heap;
+        if (readHeap) heap.emplace();
+        for (std::size_t size : {kMax, kMax - 16, kMax / 2 + 1}) {
+            SCOPED_TRACE(size);
+            void* block = AllocBlock(size);
+            EXPECT_EQ(block, nullptr) << (readHeap ? "from a read heap" : "from the default heap");
+            ReleaseBlock(block);
+        }
     }
+}
+
+// What a read leaves in its scene stays when the read's heap goes: blocks
+// taken later, on its thread or another, land elsewhere, and any thread may
+// release them, while another thread reads with a heap of its own.
+TEST(AllocBlock, BlocksOfAReadHeapOutliveItAndAnyThreadReleasesThem) {
+    constexpr std::size_t kBlocks = 20000;
+    const auto fill = [](std::vector<unsigned char*>& blocks, unsigned char mark) {
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            const std::size_t size = 12 + i % 40;
+            auto* block = static_cast<unsigned char*>(AllocBlock(size));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, mark, size);
+            blocks.push_back(block);
+        }
+    };
+    const auto intact = [](const std::vector<unsigned char*>& blocks, unsigned char mark) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            for (std::size_t b = 0; b < 12 + i % 40; ++b) {
+                if (blocks[i][b] != mark) return false;
+            }
+        }
+        return true;
+    };
+    std::vector<unsigned char*> read, later, beside;
+    std::thread other([&] {
+        const ThreadReadHeap heap;
+        fill(beside, 0x3C);
+    });
+    {
+        const ThreadReadHeap heap;
+        fill(read, 0xA5);
+    }
+    fill(later, 0x5A);
+    other.join();
+    EXPECT_TRUE(intact(read, 0xA5));
+    EXPECT_TRUE(intact(later, 0x5A));
+    EXPECT_TRUE(intact(beside, 0x3C));
+    std::thread releasing([&] {
+        for (unsigned char* block : read) ReleaseBlock(block);
+        for (unsigned char* block : beside) ReleaseBlock(block);
+    });
+    releasing.join();
+    for (unsigned char* block : later) ReleaseBlock(block);
 }
 
 }  // namespace
