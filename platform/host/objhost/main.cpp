@@ -59,6 +59,7 @@ void ReportStages(const standin::StageTimes& stages) {
         {"read back", &stages.readBack},
         {"scene preparation", &stages.scenePreparation},
         {"drawing", &stages.drawing},
+        {"after drawing", &stages.afterDrawing},
     };
     std::string line = "stages:";
     for (const auto& [name, time] : named) {

@@ -22,7 +22,8 @@ const char kUsage[] =
     "                    1: the dialog even with parameters, 2: never a dialog\n"
     "  --about           show the plug-in's About box (selector 0) and open nothing\n"
     "  -v                each selector's status and time, the time of each stage (parse,\n"
-    "                    descriptor, read back, scene preparation, drawing) and the peak memory,\n"
+    "                    descriptor, read back, scene preparation, drawing, after drawing) and the\n"
+    "                    peak memory,\n"
     "                    on stderr\n"
     "  -h, --help        this text\n";
 

@@ -115,6 +115,7 @@ int16_t HostSession::Call(int16_t selector, int16_t initialStatus) {
         CurrentScope scope(this);
         entry_(selector, record, &dataSlot_, &status);
     }
+    Note(TimedCall::Returned);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     observed_.calls.push_back({selector, status, took.count()});
     if (selector == kSelectorReadStart && status == 0) {

@@ -52,6 +52,12 @@ StageTimes DeriveStageTimes(const Calls& calls) {
         band = nextBand;
     }
     stages.drawing = drawing;
+
+    const auto lastRow = std::find_if(calls.rbegin(), std::make_reverse_iterator(firstBand),
+                                      [](const TimedCall& call) { return call.kind == TimedCall::Commit; });
+    if (lastRow == std::make_reverse_iterator(firstBand)) return stages;
+    const auto returned = Next(calls, lastRow.base(), TimedCall::Returned);
+    if (returned != calls.end()) stages.afterDrawing = returned->milliseconds - lastRow->milliseconds;
     return stages;
 }
 

@@ -37,6 +37,7 @@ TEST_P(Stages, FollowTheCallsOfTheOpen) {
     ExpectStage(stages.readBack, expected.readBack, "read back");
     ExpectStage(stages.scenePreparation, expected.scenePreparation, "scene preparation");
     ExpectStage(stages.drawing, expected.drawing, "drawing");
+    ExpectStage(stages.afterDrawing, expected.afterDrawing, "after drawing");
 }
 
 // Read start and read continue up to the row loop: progress 0 and 2, then
@@ -56,15 +57,20 @@ std::vector<TimedCall> With(std::vector<TimedCall> calls, std::vector<TimedCall>
 const StageCase kStageCases[] = {
     {"OneBand",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Acquire, 0, 16.1}, {K::Release, 0, 19.0}, {K::Release, 0, 20.0},
-                       {K::AbortTest, 0, 50.0}, {K::Commit, 0, 80.0}, {K::Commit, 0, 80.1}}),
-     {10.0, 4.0, 0.5, 4.0, 30.0, 30.0}},
+                       {K::AbortTest, 0, 50.0}, {K::Commit, 0, 80.0}, {K::Commit, 0, 80.1}, {K::Returned, 0, 92.6},
+                       {K::Progress, 0, 93.0}, {K::Returned, 0, 93.5}}),
+     {10.0, 4.0, 0.5, 4.0, 30.0, 30.0, 12.5}},
     {"TwoBands",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Commit, 0, 60.0},
-                       {K::Commit, 0, 61.0}, {K::AbortTest, 0, 70.0}, {K::Commit, 0, 75.0}}),
-     {10.0, 4.0, 0.5, 4.0, 30.0, 15.0}},
+                       {K::Commit, 0, 61.0}, {K::AbortTest, 0, 70.0}, {K::Commit, 0, 75.0}, {K::Returned, 0, 77.0}}),
+     {10.0, 4.0, 0.5, 4.0, 30.0, 15.0, 2.0}},
+    // The open never came back from drawing: the host cannot tell its end.
+    {"NoReturnAfterTheRows",
+     With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Commit, 0, 60.0}}),
+     {10.0, 4.0, 0.5, 4.0, 30.0, 10.0}},
     // A stop before the first row leaves the band without drawing time.
     {"StoppedBeforeItsRows",
-     With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}}),
+     With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Returned, 0, 51.0}}),
      {10.0, 4.0, 0.5, 4.0, 30.0, 0.0}},
     // A 3D layer without rows: the renderer never runs.
     {"LayerOnly", UpToRows(), {10.0, 4.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
