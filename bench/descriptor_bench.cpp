@@ -1,7 +1,7 @@
 // The scene descriptor's round trip on a scene of a million triangles:
 // write, toHandle, fromHandle and read back, each step timed (fastest of a few runs), with the
 // process's peak memory against the scene's own, and the round trip against
-// parsing the same scene from its OBJ text.
+// parsing the same scene from its OBJ text on one thread, and on all.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -160,12 +160,16 @@ std::string WriteObjText(const Scene& scene) {
     return path;
 }
 
-double ParseSeconds(const std::string& path, int32_t faceCount) {
+// The fastest parse of the file on `threads` threads (0: as many as the
+// reader takes).
+double ParseSeconds(const std::string& path, int32_t faceCount, int threads) {
     const std::u16string wide(path.begin(), path.end());
+    OBJReadSettings settings;
+    settings.threads = threads;
     double best = 0.0;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
-        Scene* parsed = LoadOBJScene(wide.c_str());
+        Scene* parsed = LoadOBJScene(wide.c_str(), settings);
         const double seconds = Seconds(Clock::now() - start);
         const bool same = parsed != nullptr && parsed->meshes != nullptr && parsed->meshes->faceCount == faceCount;
         FreeScene(parsed);
@@ -175,8 +179,7 @@ double ParseSeconds(const std::string& path, int32_t faceCount) {
         }
         if (run == 0 || seconds < best) best = seconds;
     }
-    std::remove(path.c_str());
-    std::printf("%-12s %8.3f s\n", "parse OBJ", best);
+    std::printf("parse OBJ on %s %8.3f s\n", threads == 1 ? "one thread " : "all threads", best);
     return best;
 }
 
@@ -242,9 +245,11 @@ int main() {
     std::printf("peak: %.1f MB above the start (%.1f MB before the round trip)\n", peak / 1e6,
                 (peakBefore - residentBefore) / 1e6);
     const double peakRatio = double(peak) / double(sceneResident);
-    const double parse = ParseSeconds(objPath, faceCount);
-    if (parse <= 0.0) return 1;
-    std::printf("descriptor: round trip %.2f times the parse time, peak %.1f times the scene\n",
-                Seconds(total) / parse, peakRatio);
+    const double parseOne = ParseSeconds(objPath, faceCount, 1);
+    const double parseAll = ParseSeconds(objPath, faceCount, 0);
+    std::remove(objPath.c_str());
+    if (parseOne <= 0.0 || parseAll <= 0.0) return 1;
+    std::printf("descriptor: round trip %.2f times a one-thread parse (%.2f times one on all threads), peak %.1f times the scene\n",
+                Seconds(total) / parseOne, Seconds(total) / parseAll, peakRatio);
     return 0;
 }
