@@ -106,10 +106,17 @@ int ReaderThreads() {
             return static_cast<int>(std::min<long>(threads, std::numeric_limits<int>::max()));
         }
     }
-    // Every core in both builds: the block heap gives each thread blocks of
-    // its own, so that under Wine a 1M-triangle parse took 0.37 s on fifteen
-    // threads against 0.59 s on one.
+#ifdef _WIN32
+    // Past a few threads the 32-bit build's parse gets no faster and its
+    // peak memory grows with each thread's heap: under Wine on 15 cores
+    // that other work kept busy, a 1M-triangle parse took a median 406 ms
+    // on four threads, 453 on six and 448 on fifteen (seven opens each;
+    // 436 against 454 MB at the peak), and 580 on one.
+    constexpr int kMostDefaultThreads = 4;
+    return std::min(ProcessorCount(), kMostDefaultThreads);
+#else
     return ProcessorCount();
+#endif
 }
 
 ReadWorkers::ReadWorkers(int workers) {

@@ -22,7 +22,8 @@ struct PoolJob {
 
 // How many threads a parse asks for: the setting OBJFMT_READER_THREADS when
 // it holds a number of 1 or more (1 reads on the calling thread alone),
-// else one per core. A read runs on no more than its workers.
+// else one per core, up to four in the 32-bit Windows build. A read runs on
+// no more than its workers.
 int ReaderThreads();
 
 // The most threads a read uses, whatever the setting or the cores say:
