@@ -19,6 +19,7 @@ endfunction()
 
 # objfmt_test(NAME SOURCES ... [DEPENDS ...] [LABELS ...] [RESOURCE_LOCK ...] [TIMEOUT seconds] [SERIAL])
 # Registers each GoogleTest case with CTest; under Wine the emulator runs it.
+# Its main is the tests' own (tests/common/test_main.cpp).
 # Cases that share a RESOURCE_LOCK (a display, say) never run at once; a
 # TIMEOUT bounds each case, in place of the run's default; SERIAL cases run
 # with no other test beside them, for cases that hold the system to a time
@@ -27,7 +28,7 @@ function(objfmt_test name)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE objfmt_options ${ARG_DEPENDS} test_main)
   set(properties LABELS "${ARG_LABELS}")
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")

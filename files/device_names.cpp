@@ -8,9 +8,12 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
+// \\.\ and \\?\, and \??\: the system hands the rest of such a name to
+// its object namespace untouched, where pipes and devices live beside files.
 bool InDeviceNamespace(const char16_t* path, std::size_t length) {
-    return length >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'.' || path[2] == u'?') &&
-           IsSeparator(path[3]);
+    if (length < 4 || !IsSeparator(path[0]) || !IsSeparator(path[3])) return false;
+    const bool dosDevices = IsSeparator(path[1]) && (path[2] == u'.' || path[2] == u'?');
+    return dosDevices || (path[1] == u'?' && path[2] == u'?');
 }
 
 }  // namespace

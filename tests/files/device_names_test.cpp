@@ -35,6 +35,9 @@ TEST(DeviceNames, AreToldInAnyFolderCaseAndExtension) {
         {u"\\\\.\\C:", true},
         {u"\\\\?\\C:\\maps\\wood.png", true},
         {u"//./pipe/x", true},
+        {u"\\??\\pipe\\x", true},
+        {u"\\??\\C:\\maps\\wood.png", true},
+        {u"/?" "?/pipe/x", true},
         // Names that only begin or end like a device's are names of files.
         {u"", false},
         {u"COM0", false},
@@ -47,6 +50,9 @@ TEST(DeviceNames, AreToldInAnyFolderCaseAndExtension) {
         {u"C:\\AUX\\wood.png", false},
         {u"\\\\server\\share\\wood.png", false},
         {u"\\\\.", false},
+        {u"\\??", false},
+        {u"\\?\\x", false},
+        {u"?\\??\\x", false},
         {u"C:\\maps\\wood.png", false},
     };
     for (const NameCase& c : cases) {

@@ -10,7 +10,7 @@ std::vector<std::string> NonFileNames() {
 #ifdef _WIN32
     return {"CON",     "NUL",       "COM1",          "AUX.png",        "aux.mtl",         "con.mtl",
             "lpt1.mtl", "CONOUT$",   "Com9 .mtl",     "\\\\.\\NUL",      "\\\\.\\PIPE\\x",  "\\\\?\\PIPE\\x",
-            "Z:\\dev\\null", "mats"};
+            "Z:\\dev\\null", "mats",    "\\??\\PIPE\\x"};
 #else
     return {"/dev/null", "/dev/zero", "fifo.mtl", "mats"};
 #endif
@@ -35,7 +35,7 @@ std::string NonFileCaseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 std::u16string NonFilePath(const std::filesystem::path& folder, const std::string& name) {
-    const bool absolute = name.rfind("\\\\", 0) == 0 || name.rfind("/", 0) == 0 || name.rfind("Z:", 0) == 0;
+    const bool absolute = name.rfind("\\", 0) == 0 || name.rfind("/", 0) == 0 || name.rfind("Z:", 0) == 0;
     const std::filesystem::path path = absolute ? std::filesystem::path(name) : folder / name;
     return path.u16string();
 }

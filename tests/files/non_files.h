@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The names, relative to a folder unless absolute.
@@ -30,17 +31,22 @@ std::u16string NonFilePath(const std::filesystem::path& folder, const std::strin
 
 // Runs `body` on a thread of its own and fails the test when it has not
 // ended within ten seconds (traces of the caller do not reach that thread,
-// so `body` names its case in its own messages); a thread that is stuck in
-// a read is left behind rather than hanging the whole run, so `body` holds
-// copies, not references.
+// so `body` names its case in its own messages). The thread is joined even
+// then, never detached: the toolchain's thread library gives a detached
+// thread's record back for reuse before the thread has ended, and the block
+// heap's end-of-thread work still reads it through the thread-local storage
+// that the compiler emulates, so that on a busy machine the ending thread
+// or the next one on that record spun past the bound, for good at times;
+// and a thread left behind would go on reporting to a test that is over. A
+// body stuck for good ends the run at its time limit.
 template <class Body>
 void WithinTenSeconds(Body body) {
-    std::packaged_task<void()> task(body);
+    std::packaged_task<void()> task(std::move(body));
     std::future<void> done = task.get_future();
-    std::thread(std::move(task)).detach();
+    std::thread thread(std::move(task));
     if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "still waiting after ten seconds";
-        return;
     }
+    thread.join();
     done.get();
 }

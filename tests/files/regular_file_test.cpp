@@ -33,22 +33,31 @@ TEST(RegularFile, NoDevicePipeOrFolderOpens) {
 }
 
 #ifdef _WIN32
-// Refused by its name, a pipe is never connected to: the test's own pipe
-// sees no client, where opening it, as the control does, connects one.
+// Refused by its name, a pipe is never connected to, in any of the
+// namespaces that reach it: the test's own pipe sees no client, where
+// opening it by the same name, as the control does, connects one.
 TEST(RegularFile, APipeIsRefusedWithoutConnectingToIt) {
-    const ServedPipe pipe;
-    ASSERT_TRUE(pipe.Serving());
-    for (const FileMode mode : {FileMode::text, FileMode::binary}) {
-        EXPECT_EQ(OpenRegularFile(reinterpret_cast<const char16_t*>(pipe.name().c_str()), mode), nullptr);
-    }
-    EXPECT_FALSE(pipe.Connected());
+    // The served names are \\.\pipe\..., spelled here in the namespace tried.
+    const auto spelled = [](const wchar_t* prefix, const ServedPipe& pipe) { return prefix + pipe.name().substr(4); };
+    for (const wchar_t* prefix : {L"\\\\.\\", L"\\\\?\\", L"\\??\\"}) {
+        const std::wstring shownPrefix(prefix);
+        SCOPED_TRACE(std::string(shownPrefix.begin(), shownPrefix.end()));
+        const ServedPipe pipe;
+        ASSERT_TRUE(pipe.Serving());
+        const std::wstring name = spelled(prefix, pipe);
+        for (const FileMode mode : {FileMode::text, FileMode::binary}) {
+            EXPECT_EQ(OpenRegularFile(reinterpret_cast<const char16_t*>(name.c_str()), mode), nullptr);
+        }
+        EXPECT_FALSE(pipe.Connected());
 
-    const ServedPipe control;
-    ASSERT_TRUE(control.Serving());
-    const HANDLE client = CreateFileW(control.name().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(client, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(control.Connected());
-    CloseHandle(client);
+        const ServedPipe control;
+        ASSERT_TRUE(control.Serving());
+        const HANDLE client =
+            CreateFileW(spelled(prefix, control).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(client, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(control.Connected());
+        CloseHandle(client);
+    }
 }
 #endif
 

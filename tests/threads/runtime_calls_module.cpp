@@ -1,9 +1,10 @@
 // A plug-in module of the tests' that puts the compiler's runtime support
 // through the thread calls the module answers itself: exceptions thrown,
-// rethrown and caught on several threads at once, thread-local values, and
-// a function-local static that threads race to, and a static destructor
-// that throws while the module is freed.
+// rethrown and caught on several threads at once, thread-local values, a
+// function-local static and a once-routine that threads race to, and a
+// static destructor that throws while the module is freed.
 #include <windows.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -50,6 +51,30 @@ DWORD WINAPI TakeStatic(LPVOID argument) {
     return 0;
 }
 
+std::atomic<int> gOnceRuns{0};
+std::atomic<bool> gOnceFinished{false};
+
+// Slow enough that every racing thread arrives while it runs.
+void SlowOnce() {
+    gOnceRuns.fetch_add(1);
+    Sleep(20);
+    gOnceFinished.store(true);
+}
+
+struct OnceRace {
+    HANDLE release;
+    pthread_once_t* once;
+    bool sawItFinished;
+};
+
+DWORD WINAPI CallOnce(LPVOID argument) {
+    OnceRace& race = *static_cast<OnceRace*>(argument);
+    WaitForSingleObject(race.release, INFINITE);
+    pthread_once(race.once, SlowOnce);
+    race.sawItFinished = gOnceFinished.load();
+    return 0;
+}
+
 // Its destructor runs while the module is freed, after the system's detach
 // calls: exceptions still work there.
 struct ThrowsAtTheEnd {
@@ -62,15 +87,17 @@ struct ThrowsAtTheEnd {
     }
 } gThrowsAtTheEnd;
 
-// Runs body on `threads` threads at once and waits for all of them.
+// Runs body on a thread for each argument and waits for all of them; sets
+// `release`, when given, once every thread is there.
 template <class Argument>
-bool RunOnThreads(LPTHREAD_START_ROUTINE body, std::vector<Argument>& arguments) {
+bool RunOnThreads(LPTHREAD_START_ROUTINE body, std::vector<Argument>& arguments, HANDLE release = nullptr) {
     std::vector<HANDLE> running;
     for (Argument& argument : arguments) {
         const HANDLE thread = CreateThread(nullptr, 0, body, &argument, 0, nullptr);
         if (thread == nullptr) break;
         running.push_back(thread);
     }
+    if (release != nullptr) SetEvent(release);
     for (const HANDLE thread : running) {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
@@ -97,4 +124,23 @@ extern "C" int RaceToStatic(int threads) {
         if (value != 42) return -1;
     }
     return gConstructions.load();
+}
+
+// Answers how often one once-routine ran (1 when all is well) when
+// `threads` threads released together all called it, or -1 when one of
+// them got back before it had finished.
+extern "C" int OnceOnThreads(int threads) {
+    gOnceRuns.store(0);
+    gOnceFinished.store(false);
+    pthread_once_t once = PTHREAD_ONCE_INIT;
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (release == nullptr) return -1;
+    std::vector<OnceRace> races(static_cast<std::size_t>(threads), OnceRace{release, &once, false});
+    const bool ran = RunOnThreads(CallOnce, races, release);
+    CloseHandle(release);
+    if (!ran) return -1;
+    for (const OnceRace& race : races) {
+        if (!race.sawItFinished) return -1;
+    }
+    return gOnceRuns.load();
 }

@@ -1,8 +1,8 @@
 // The thread calls that a plug-in module answers for the compiler's runtime
 // support: exceptions and thread-local values stay each thread's own, a
-// function-local static is made once however many threads race to it, and
-// a module loaded, used on threads and freed again and again leaves no
-// thread-local slot, handle or memory behind.
+// function-local static is made and a once-routine run once however many
+// threads race to them, and a module loaded, used on threads and freed
+// again and again leaves no thread-local slot, handle or memory behind.
 #include <windows.h>
 #include <malloc.h>
 
@@ -17,6 +17,7 @@ namespace {
 
 using ThrowOnThreadsProc = int (*)(int, int);
 using RaceToStaticProc = int (*)(int);
+using OnceOnThreadsProc = int (*)(int);
 
 class RuntimeModule {
 public:
@@ -30,6 +31,7 @@ public:
     bool Loaded() const { return module_ != nullptr; }
     int ThrowOnThreads(int threads, int rounds) const { return Resolve<ThrowOnThreadsProc>("ThrowOnThreads")(threads, rounds); }
     int RaceToStatic(int threads) const { return Resolve<RaceToStaticProc>("RaceToStatic")(threads); }
+    int OnceOnThreads(int threads) const { return Resolve<OnceOnThreadsProc>("OnceOnThreads")(threads); }
 
 private:
     template <class Proc>
@@ -61,6 +63,13 @@ TEST(RuntimeThreadCalls, AStaticThatThreadsRaceToIsMadeOnce) {
     const RuntimeModule module;
     ASSERT_TRUE(module.Loaded());
     EXPECT_EQ(module.RaceToStatic(8), 1);
+}
+
+// Every round, not most: a race lost only now and then is still a fault.
+TEST(RuntimeThreadCalls, AOnceRoutineThatThreadsRaceToRunsOnceAndIsDoneForAll) {
+    const RuntimeModule module;
+    ASSERT_TRUE(module.Loaded());
+    for (int round = 0; round < 20; ++round) EXPECT_EQ(module.OnceOnThreads(8), 1) << "round " << round;
 }
 
 TEST(RuntimeThreadCalls, AModuleFreedAfterThrowingOnThreadsLeavesNothing) {
