@@ -310,7 +310,7 @@ bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
         const char* name = chunk.notes.names.Items() + event.nameStart;
         const bool done = event.library
                               ? ReadNamedLibrary(s.context, name, static_cast<std::size_t>(event.nameLength))
-                              : SelectMaterial(*s.context.scene, name, s.currentMaterial);
+                              : SelectMaterial(s.context, name, s.currentMaterial);
         if (!done || !materials.Append(s.currentMaterial)) return false;
     }
     return true;

@@ -44,7 +44,7 @@ bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCo
 bool UseMaterial(OBJParse& p, Text& line) {
     Text name;
     NextWord(name, line);  // none selects the material with the empty name
-    if (p.notes == nullptr) return SelectMaterial(*p.context.scene, name.begin, p.currentMaterial);
+    if (p.notes == nullptr) return SelectMaterial(p.context, name.begin, p.currentMaterial);
     return NoteEvent(*p.notes, name, false, p.mesh.faceCount);
 }
 
@@ -76,9 +76,9 @@ bool ReadStatement(OBJParse& p, Text& line) {
 
 }  // namespace
 
-bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
-    if (FindOrAddMaterial(scene, name) == nullptr) return false;
-    current = MaterialIndex(scene, name);
+bool SelectMaterial(OBJParseContext& context, const char* name, int32_t& current) {
+    if (FindOrAddMaterial(*context.scene, context.materials, name) == nullptr) return false;
+    current = MaterialIndex(*context.scene, context.materials, name);
     return true;
 }
 
