@@ -145,10 +145,9 @@ bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_vie
     if (!reader.Open(stream, context.settings.readBlockSize, kLineBufferSize)) return false;
     MTLParse parse(context, folder);
     while (!reader.AtEnd()) {
+        // Whole, however long, as the OBJ parser reads its lines.
         Text line;
-        // An overlong line goes on as lines of their own, untrimmed.
-        ReadTextLine(reader, line);
-        if (!ReadStatement(parse, line)) return false;
+        if (!ReadWholeLine(reader, line) || !ReadStatement(parse, line)) return false;
     }
     return true;
 }
