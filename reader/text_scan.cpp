@@ -36,7 +36,7 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
-    stream_ = stream;
+    text_.Open(stream);
     blockSize_ = blockSize == 0 ? 1 : blockSize;
     limit_ = static_cast<std::size_t>(lineSize > 1 ? lineSize - 1 : 1);
     // Unread bytes never exceed one line when a block is added, and one byte
@@ -86,9 +86,9 @@ bool LineReader::Refill() {
     fill_ = unread;
     start_ = 0;
     const std::size_t wanted = unread > limit_ ? room_ - unread : blockSize_;
-    fill_ += std::fread(block_ + fill_, 1, wanted, stream_);
-    if (std::ferror(stream_)) readFailed_ = true;
-    streamEnded_ = readFailed_ || std::feof(stream_);
+    fill_ += text_.Read(block_ + fill_, wanted);
+    if (text_.Failed()) readFailed_ = true;
+    streamEnded_ = readFailed_ || text_.Ended();
     EndData();
     return true;
 }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/text_stream.h"
+
 inline constexpr int kLineBufferSize = 32768;
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 
@@ -42,8 +44,9 @@ struct Text {
 // What ReadTextLine gave: a whole line, or a piece of one too long for it.
 enum class LinePart { Whole, Piece };
 
-// Reads one open stream in blocks of `blockSize` bytes, or one text in
-// memory. The stream, or the text, stays the caller's. Open() answers false
+// Reads one open stream in blocks of `blockSize` bytes (a stream that starts
+// with a UTF-16 byte-order mark as its UTF-8 text, files/text_stream.h), or
+// one text in memory. The stream, or the text, stays the caller's. Open() answers false
 // when the block cannot be allocated.
 class LineReader {
 public:
@@ -88,7 +91,7 @@ private:
     bool Refill();
     void EndData();
 
-    std::FILE* stream_ = nullptr;
+    TextStream text_;  // the stream's text, as UTF-8 when it was UTF-16
     char* block_ = nullptr;  // data area, then one byte for a terminator
     char* piece_ = nullptr;  // room for one overlong piece and its terminator
     bool ownsBlock_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/obj_reader.h"
+#include "tests/common/scene_compare.h"
 #include "tests/reader/test_files.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,60 @@ TEST(EveryReading, ManyMaterialsKeepTheirOrderAndIndices) {
             ASSERT_EQ(names[static_cast<std::size_t>(index)], faceNames[static_cast<std::size_t>(i)]) << "face " << i;
         }
     });
+}
+
+enum class Order { little, big };
+
+// The UTF-8 text as UTF-16 in that order, with its byte-order mark.
+std::string Utf16(const std::string& utf8, Order order) {
+    std::u16string units = u"\uFEFF";
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+        at += static_cast<std::size_t>(length);
+        if (c >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    }
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += order == Order::big ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// A model and its library saved as UTF-16, in either order each, read as
+// the same files in UTF-8: names past ASCII included, and characters whose
+// bytes are a CR LF (U+0D0A big-endian) or the byte 1A that ends a file in
+// the system's text mode (U+011A little-endian, U+1A00 big-endian).
+TEST(EveryReading, UTF16ModelsAndLibrariesReadAsTheirText) {
+    const std::string obj =
+        "# \xC4\x9A \xE1\xA8\x80 \xE0\xB4\x8A\r\nmtllib lib.mtl\r\nv 1 2 3\r\nv 4 5 6\r\nvt 0.5 0.25\r\n"
+        "vn 0 1 0\r\nusemtl caf\xC3\xA9 \xF0\x9F\x98\x80\r\nf 1/1/1 2/1/1 -1/1/1\r\nusemtl \xC4\x9A\r\nf 2 1 2\r\n";
+    const std::string mtl =
+        "newmtl caf\xC3\xA9\r\nKd 1 0.5 0\r\nmap_Kd \xE1\xA8\x80.png\r\nnewmtl \xC4\x9A\r\nKs 0 0 1\r\n";
+    const TempFolder folder;
+    folder.Write("lib.mtl", mtl);
+    const ScenePtr expected(Load(folder.Write("model.obj", obj)));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(OnlyMesh(*expected).faceCount, 2);
+    ASSERT_EQ(MaterialNamed(*expected, "caf\xC3\xA9").diffuse.green, 0.5);
+    for (const Order model : {Order::little, Order::big}) {
+        for (const Order library : {Order::little, Order::big}) {
+            SCOPED_TRACE(std::string(model == Order::big ? "big" : "little") + "-endian model, " +
+                         (library == Order::big ? "big" : "little") + "-endian library");
+            ForEveryReading(Utf16(obj, model), {{"lib.mtl", Utf16(mtl, library)}}, [&](const Scene& scene) {
+                EXPECT_EQ(SceneDifference(*expected, scene), "");
+            });
+        }
+    }
 }
 
 }  // namespace
