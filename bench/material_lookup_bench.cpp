@@ -44,10 +44,17 @@ void WriteFiles(const fs::path& obj, int materials) {
                      (i % 13) / 12.0);
     }
     std::fprintf(out, "mtllib %s\n", library.filename().string().c_str());
-    // A fan of thin triangles side by side, one material each.
-    for (int i = 0; i <= materials; ++i) std::fprintf(out, "v %d 0 0\nv %d 1 0\n", i, i);
+    // A square of triangles, one material each, so that the picture shows
+    // every material's colour.
+    int side = 1;
+    while (side * side < materials) ++side;
     for (int i = 0; i < materials; ++i) {
-        std::fprintf(out, "usemtl %s\nf %d %d %d\n", Name(i).c_str(), 2 * i + 1, 2 * i + 3, 2 * i + 2);
+        const int x = i % side;
+        const int y = i / side;
+        std::fprintf(out, "v %d %d 0\nv %d %d 0\nv %d %d 0\n", x, y, x + 1, y, x, y + 1);
+    }
+    for (int i = 0; i < materials; ++i) {
+        std::fprintf(out, "usemtl %s\nf %d %d %d\n", Name(i).c_str(), 3 * i + 1, 3 * i + 2, 3 * i + 3);
     }
     std::fclose(mtl);
     std::fclose(out);
