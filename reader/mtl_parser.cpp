@@ -35,9 +35,11 @@ private:
 };
 
 struct MTLParse {
-    MTLParse(const OBJParseContext& c, std::string_view f) : scene(*c.scene), objPath(c.path), folder(f) {}
+    MTLParse(OBJParseContext& c, std::string_view f)
+        : scene(*c.scene), names(c.materials), objPath(c.path), folder(f) {}
 
     Scene& scene;
+    MaterialNames& names;
     const char16_t* objPath;
     std::string_view folder;  // the library's, as the OBJ file names it
     Material* current = nullptr;
@@ -129,7 +131,7 @@ bool ReadStatement(MTLParse& p, Text& line) {
     if (IsKeyword(key, "newmtl")) {
         Text name;
         if (!NextWord(name, line)) return true;  // the current material goes on
-        p.current = FindOrAddMaterial(p.scene, name.begin);
+        p.current = FindOrAddMaterial(p.scene, p.names, name.begin);
         return p.current != nullptr;
     }
     if (p.current == nullptr) return true;
@@ -143,10 +145,9 @@ bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_vie
     if (!reader.Open(stream, context.settings.readBlockSize, kLineBufferSize)) return false;
     MTLParse parse(context, folder);
     while (!reader.AtEnd()) {
+        // Whole, however long, as the OBJ parser reads its lines.
         Text line;
-        // An overlong line goes on as lines of their own, untrimmed.
-        ReadTextLine(reader, line);
-        if (!ReadStatement(parse, line)) return false;
+        if (!ReadWholeLine(reader, line) || !ReadStatement(parse, line)) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "files/text_stream.h"
 #include "reader/chunk_notes.h"
 #include "reader/growth_guess.h"
 #include "reader/obj_statements.h"
@@ -107,7 +108,7 @@ std::size_t LastLineEnd(const char* text, std::size_t from, std::size_t to) {
 // LF, or at the end of the stream, so that its lines are the stream's.
 class ChunkCutter {
 public:
-    ChunkCutter(std::FILE* stream, std::size_t chunkSize) : stream_(stream), chunkSize_(chunkSize) {}
+    ChunkCutter(std::FILE* stream, std::size_t chunkSize) : chunkSize_(chunkSize) { text_.Open(stream); }
     ChunkCutter(const ChunkCutter&) = delete;
     ChunkCutter& operator=(const ChunkCutter&) = delete;
     ~ChunkCutter() {
@@ -133,7 +134,7 @@ private:
     char* spare_[kMostThreads] = {};
     int spareCount_ = 0;
 
-    std::FILE* stream_;
+    TextStream text_;  // the stream's text, as UTF-8 when it was UTF-16
     std::size_t chunkSize_;
     char* carry_ = nullptr;  // the start of a line that the last read cut off
     std::size_t carrySize_ = 0;
@@ -166,9 +167,9 @@ char* ChunkCutter::Fill(std::size_t& room, std::size_t& filled, std::size_t& cut
     filled = carrySize_;
     std::size_t scanned = carrySize_;  // the carried bytes hold no line end
     for (;;) {
-        filled += std::fread(text + filled, 1, room - filled, stream_);
-        if (std::ferror(stream_)) break;
-        if (std::feof(stream_)) {
+        filled += text_.Read(text + filled, room - filled);
+        if (text_.Failed()) break;
+        if (text_.Ended()) {
             ended_ = true;
             cut = filled;
             return text;
@@ -310,7 +311,7 @@ bool ApplyEvents(Stitch& s, OBJChunk& chunk) {
         const char* name = chunk.notes.names.Items() + event.nameStart;
         const bool done = event.library
                               ? ReadNamedLibrary(s.context, name, static_cast<std::size_t>(event.nameLength))
-                              : SelectMaterial(*s.context.scene, name, s.currentMaterial);
+                              : SelectMaterial(s.context, name, s.currentMaterial);
         if (!done || !materials.Append(s.currentMaterial)) return false;
     }
     return true;

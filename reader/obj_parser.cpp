@@ -18,8 +18,9 @@ namespace {
 
 // The default material and the one mesh, in a fresh scene; null when memory
 // runs out.
-Mesh* PrepareOBJScene(Scene& scene) {
-    Material* standard = FindOrAddMaterial(scene, kDefaultMaterialName);
+Mesh* PrepareOBJScene(OBJParseContext& context) {
+    Scene& scene = *context.scene;
+    Material* standard = FindOrAddMaterial(scene, context.materials, kDefaultMaterialName);
     if (standard == nullptr) return nullptr;
     standard->diffuse = {1.0, 1.0, 1.0};
     Mesh* mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
@@ -33,7 +34,7 @@ Mesh* PrepareOBJScene(Scene& scene) {
 bool ParseOBJStream(OBJParseContext& context, std::FILE* stream) {
     // A file read line by line takes every block of its faces here.
     const ThreadReadHeap heap;
-    Mesh* mesh = PrepareOBJScene(*context.scene);
+    Mesh* mesh = PrepareOBJScene(context);
     if (mesh == nullptr) return false;
     const int64_t fileSize = StreamSize(stream);
     if (fileSize < 0) return false;

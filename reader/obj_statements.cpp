@@ -31,7 +31,8 @@ bool ReadFace(OBJParse& p, Text& line) {
                    p.corners.vertex.Count());
 }
 
-// The name is copied: the text of an overlong line's piece does not last.
+// The name is copied: the chunk's text goes to a later chunk before the
+// calling thread applies the events.
 bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCount) {
     const ChunkEvent event{faceCount, library, notes.names.Count(), static_cast<int32_t>(name.size())};
     GrowableArray<char> names = notes.names.Grow();
@@ -44,7 +45,7 @@ bool NoteEvent(ChunkNotes& notes, const Text& name, bool library, int32_t faceCo
 bool UseMaterial(OBJParse& p, Text& line) {
     Text name;
     NextWord(name, line);  // none selects the material with the empty name
-    if (p.notes == nullptr) return SelectMaterial(*p.context.scene, name.begin, p.currentMaterial);
+    if (p.notes == nullptr) return SelectMaterial(p.context, name.begin, p.currentMaterial);
     return NoteEvent(*p.notes, name, false, p.mesh.faceCount);
 }
 
@@ -76,9 +77,9 @@ bool ReadStatement(OBJParse& p, Text& line) {
 
 }  // namespace
 
-bool SelectMaterial(Scene& scene, const char* name, int32_t& current) {
-    if (FindOrAddMaterial(scene, name) == nullptr) return false;
-    current = MaterialIndex(scene, name);
+bool SelectMaterial(OBJParseContext& context, const char* name, int32_t& current) {
+    if (FindOrAddMaterial(*context.scene, context.materials, name) == nullptr) return false;
+    current = MaterialIndex(*context.scene, context.materials, name);
     return true;
 }
 
@@ -99,14 +100,10 @@ bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int
             if (read == InPlace::failed) return false;
             if (read == InPlace::read) continue;
         }
+        // Whole, however long: the tail of a long comment is no statement,
+        // and a long face keeps every corner.
         Text line;
-        // A line too long for the buffer goes on as lines of its own, which
-        // are trimmed here; a whole line comes trimmed.
-        if (ReadTextLine(reader, line) == LinePart::Piece) {
-            TrimLeadingSpace(line);
-            TrimTrailingSpace(line);
-        }
-        if (!ReadStatement(parse, line)) return false;
+        if (!ReadWholeLine(reader, line) || !ReadStatement(parse, line)) return false;
     }
     normalGiven |= parse.normalGiven;
     return true;

@@ -21,7 +21,7 @@ bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int
 
 // What "usemtl" does: `current` becomes the index of the material of that
 // name, added when it is new. False when memory runs out.
-bool SelectMaterial(Scene& scene, const char* name, int32_t& current);
+bool SelectMaterial(OBJParseContext& context, const char* name, int32_t& current);
 // What "mtllib" does with its first word: the library beside the OBJ file
 // is read into the scene. False when memory runs out.
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length);

@@ -62,6 +62,20 @@ void SetMapSlot(TextureMap& map, double strength) {
     map.mapStyle = 0;
 }
 
+// A name as a material record stores it. Cleared, since the whole field is
+// copied into the material: no byte after the terminator may be left
+// undefined.
+struct FittedName {
+    explicit FittedName(const char* name) { FitText(text, sizeof text, name, std::strlen(name)); }
+    char text[kNameSize] = {};
+};
+
+Material* NewNamedMaterial(const FittedName& fitted) {
+    Material* added = NewMaterial();
+    if (added != nullptr) std::memcpy(added->name, fitted.text, sizeof fitted.text);
+    return added;
+}
+
 }  // namespace
 
 Mesh* NewMesh(const char* name, int32_t vertexCount, int32_t faceCount, int32_t uvCount,
@@ -156,24 +170,38 @@ Material* NewMaterial() {
 }
 
 Material* FindOrAddMaterial(Scene& scene, const char* name) {
-    // Cleared, since the whole field is copied into the material: no byte
-    // after the terminator may be left undefined.
-    char fitted[kNameSize] = {};
-    FitText(fitted, sizeof fitted, name, std::strlen(name));
-    if (Material* found = FindByName(&scene.materials, fitted)) return found;
-    Material* added = NewMaterial();
-    if (added == nullptr) return nullptr;
-    std::memcpy(added->name, fitted, sizeof fitted);
-    AppendToList(&scene.materials, added);
+    const FittedName fitted(name);
+    if (Material* found = FindByName(&scene.materials, fitted.text)) return found;
+    Material* added = NewNamedMaterial(fitted);
+    if (added != nullptr) AppendToList(&scene.materials, added);
     return added;
 }
 
 int32_t MaterialIndex(const Scene& scene, const char* name) {
-    char fitted[kNameSize];
-    FitText(fitted, sizeof fitted, name, std::strlen(name));
+    const FittedName fitted(name);
     int32_t index = 0;
     for (const Material* m = scene.materials; m != nullptr; m = m->next, ++index) {
-        if (std::strncmp(m->name, fitted, sizeof m->name) == 0) return index;
+        if (std::strncmp(m->name, fitted.text, sizeof m->name) == 0) return index;
     }
     return -1;
+}
+
+Material* FindOrAddMaterial(Scene& scene, MaterialNames& names, const char* name) {
+    const FittedName fitted(name);
+    bool ok = true;
+    if (Material* found = names.Find(scene.materials, fitted.text, ok).material) return found;
+    if (!ok) return nullptr;
+    Material* added = NewNamedMaterial(fitted);
+    if (added == nullptr) return nullptr;
+    // The table has seen the whole list, so its tail is at hand: no walk.
+    Material* tail = names.Tail();
+    (tail == nullptr ? scene.materials : tail->next) = added;
+    return added;
+}
+
+int32_t MaterialIndex(const Scene& scene, MaterialNames& names, const char* name) {
+    bool ok = true;
+    const MaterialNames::Found found = names.Find(scene.materials, FittedName(name).text, ok);
+    // A table that could not take in the whole list may miss the name.
+    return ok ? found.index : MaterialIndex(scene, name);
 }

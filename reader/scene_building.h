@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reader/material_names.h"
 #include "scene/growable_array.h"
 #include "scene/scene.h"
 
@@ -62,3 +63,8 @@ Material* NewMaterial();
 Material* FindOrAddMaterial(Scene& scene, const char* name);
 // The material's position in the scene's list from 0, or -1.
 int32_t MaterialIndex(const Scene& scene, const char* name);
+// The same two through the table beside the list that a read keeps, at a
+// cost that does not grow with the list. The materials are the same and in
+// the same order; a record is appended at the tail without walking to it.
+Material* FindOrAddMaterial(Scene& scene, MaterialNames& names, const char* name);
+int32_t MaterialIndex(const Scene& scene, MaterialNames& names, const char* name);

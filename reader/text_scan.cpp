@@ -2,8 +2,10 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <limits>
 
 #include "scene/alloc_block.h"
 
@@ -34,14 +36,15 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Open(std::FILE* stream, std::size_t blockSize, int lineSize) {
-    stream_ = stream;
+    text_.Open(stream);
     blockSize_ = blockSize == 0 ? 1 : blockSize;
     limit_ = static_cast<std::size_t>(lineSize > 1 ? lineSize - 1 : 1);
     // Unread bytes never exceed one line when a block is added, and one byte
     // past the data terminates a line that the stream's end cut off.
-    block_ = static_cast<char*>(AllocBlock(limit_ + blockSize_ + 1 + limit_ + 1));
+    room_ = limit_ + blockSize_;
+    block_ = static_cast<char*>(AllocBlock(room_ + 1 + limit_ + 1));
     ownsBlock_ = true;
-    piece_ = block_ + limit_ + blockSize_ + 1;
+    piece_ = block_ + room_ + 1;
     if (block_ == nullptr) return false;
     EndData();
     return true;
@@ -58,24 +61,46 @@ void LineReader::OpenText(char* text, std::size_t size, int lineSize) {
 
 void LineReader::EndData() { block_[fill_] = '\0'; }
 
-void LineReader::Refill() {
+// Moves the unread bytes to the front and reads a block after them. Only a
+// whole line can leave more unread bytes than a line of ReadTextLine holds:
+// the data area then doubles, or grows to what the read needs, and the read
+// fills it, so that a long line costs a number of reads and copies that
+// grows with the logarithm of its length, not with the length itself.
+bool LineReader::Refill() {
+    const std::size_t unread = fill_ - start_;
+    if (unread > room_ - blockSize_) {
+        const std::size_t most = std::numeric_limits<std::size_t>::max() / 2 - limit_;
+        if (room_ > most || unread > most - blockSize_) return false;
+        const std::size_t room = std::max(2 * room_, unread + blockSize_);
+        auto* grown = static_cast<char*>(AllocBlock(room + 1 + limit_ + 1));
+        if (grown == nullptr) return false;
+        std::memcpy(grown, block_ + start_, unread);
+        ReleaseBlock(block_);
+        block_ = grown;
+        room_ = room;
+        piece_ = block_ + room_ + 1;
+    } else if (start_ > 0) {
+        std::memmove(block_, block_ + start_, unread);
+    }
     passed_ += static_cast<int64_t>(start_);
-    std::memmove(block_, block_ + start_, fill_ - start_);
-    fill_ -= start_;
+    fill_ = unread;
     start_ = 0;
-    fill_ += std::fread(block_ + fill_, 1, blockSize_, stream_);
-    if (std::ferror(stream_)) readFailed_ = true;
-    streamEnded_ = readFailed_ || std::feof(stream_);
+    const std::size_t wanted = unread > limit_ ? room_ - unread : blockSize_;
+    fill_ += text_.Read(block_ + fill_, wanted);
+    if (text_.Failed()) readFailed_ = true;
+    streamEnded_ = readFailed_ || text_.Ended();
     EndData();
+    return true;
 }
 
-LinePart ReadTextLine(LineReader& r, Text& line) {
+LineReader::Got LineReader::Read(Text& line, bool whole) {
+    LineReader& r = *this;
     std::size_t scanned = 0;  // bytes of this line known to hold no CR or LF
     std::size_t textEnd = 0;  // where a zero byte cut the text, when one did
     bool cut = false;
     for (;;) {
         char* const first = r.block_ + r.start_;
-        const std::size_t reach = std::min(r.fill_ - r.start_, r.limit_);
+        const std::size_t reach = whole ? r.fill_ - r.start_ : std::min(r.fill_ - r.start_, r.limit_);
         const char* stop = FindLineStop(first + scanned, first + reach);
         while (stop != first + reach && *stop == '\0') {
             if (!cut) textEnd = static_cast<std::size_t>(stop - first);
@@ -86,7 +111,7 @@ LinePart ReadTextLine(LineReader& r, Text& line) {
         std::size_t consumed = scanned;
         if (stop != first + reach) {
             consumed = scanned + 1;  // the CR or LF
-        } else if (reach == r.limit_) {
+        } else if (!whole && reach == r.limit_) {
             // The line filled the buffer: hand over the piece untrimmed, from
             // the spare room, because its last byte is followed by the rest.
             char* piece = r.piece_;
@@ -94,9 +119,9 @@ LinePart ReadTextLine(LineReader& r, Text& line) {
             line = {piece, piece + (cut ? textEnd : r.limit_)};
             *line.end = '\0';
             r.start_ += r.limit_;
-            return LinePart::Piece;
+            return Got::piece;
         } else if (!r.streamEnded_) {
-            r.Refill();
+            if (!r.Refill()) return Got::noMemory;
             continue;
         } else {
             r.endReported_ = true;
@@ -106,9 +131,15 @@ LinePart ReadTextLine(LineReader& r, Text& line) {
         r.start_ += consumed;
         TrimLeadingSpace(line);
         TrimTrailingSpace(line);
-        return LinePart::Whole;
+        return Got::whole;
     }
 }
+
+LinePart ReadTextLine(LineReader& reader, Text& line) {
+    return reader.Read(line, false) == LineReader::Got::piece ? LinePart::Piece : LinePart::Whole;
+}
+
+bool ReadWholeLine(LineReader& reader, Text& line) { return reader.Read(line, true) == LineReader::Got::whole; }
 
 void TrimLeadingSpace(Text& text) {
     while (text.begin != text.end && IsWhiteSpace(*text.begin)) ++text.begin;

@@ -6,7 +6,8 @@
 // follows fixed rules: a line ends at CR or LF (compared by their low eight
 // bits) or at the end of the stream; a zero byte ends the line's text; a
 // line holds at most lineSize - 1 bytes, and the bytes that remain of a
-// longer line come back as a line of their own.
+// longer line come back as a line of their own; ReadWholeLine gives every
+// line whole, however long.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "files/text_stream.h"
 
 inline constexpr int kLineBufferSize = 32768;
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
@@ -41,8 +44,9 @@ struct Text {
 // What ReadTextLine gave: a whole line, or a piece of one too long for it.
 enum class LinePart { Whole, Piece };
 
-// Reads one open stream in blocks of `blockSize` bytes, or one text in
-// memory. The stream, or the text, stays the caller's. Open() answers false
+// Reads one open stream in blocks of `blockSize` bytes (a stream that starts
+// with a UTF-16 byte-order mark as its UTF-8 text, files/text_stream.h), or
+// one text in memory. The stream, or the text, stays the caller's. Open() answers false
 // when the block cannot be allocated.
 class LineReader {
 public:
@@ -81,15 +85,19 @@ public:
 
 private:
     friend LinePart ReadTextLine(LineReader& reader, Text& line);
-    void Refill();
+    friend bool ReadWholeLine(LineReader& reader, Text& line);
+    enum class Got { whole, piece, noMemory };
+    Got Read(Text& line, bool whole);
+    bool Refill();
     void EndData();
 
-    std::FILE* stream_ = nullptr;
+    TextStream text_;  // the stream's text, as UTF-8 when it was UTF-16
     char* block_ = nullptr;  // data area, then one byte for a terminator
     char* piece_ = nullptr;  // room for one overlong piece and its terminator
     bool ownsBlock_ = false;
     std::size_t blockSize_ = 0;
-    std::size_t limit_ = 0;  // most bytes in one line
+    std::size_t room_ = 0;   // bytes the data area holds
+    std::size_t limit_ = 0;  // most bytes in one line of ReadTextLine
     std::size_t start_ = 0;  // unread bytes are [start_, fill_)
     std::size_t fill_ = 0;
     int64_t passed_ = 0;  // bytes of the stream before the block's first
@@ -103,6 +111,12 @@ private:
 // lineSize - 1 bytes of a longer one, untrimmed, the rest following as
 // lines of their own. The text stays valid until the next call.
 LinePart ReadTextLine(LineReader& reader, Text& line);
+
+// The next line whole, whatever its length, trimmed like a whole line of
+// ReadTextLine, so that the tail of a long line never reads as a statement
+// of its own. A line longer than the block of a stream grows the block to
+// hold it; false when memory for that runs out.
+bool ReadWholeLine(LineReader& reader, Text& line);
 
 void TrimLeadingSpace(Text& text);
 void TrimTrailingSpace(Text& text);

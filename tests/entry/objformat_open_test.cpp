@@ -147,6 +147,63 @@ TEST(ObjformatOpen, EveryCorpusFileReachesTheLayerAsTheReaderReadsIt) {
     EXPECT_GT(files.size(), 0u) << "no OBJ files under " << corpus::Folder();
 }
 
+// The text as UTF-16 in the given byte order, with its byte-order mark; the
+// text is ASCII but for the Latin-1 letters of its names.
+std::string Utf16Saved(const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        const char unit[2] = {static_cast<char>(c), '\0'};
+        bytes += bigEndian ? std::string{unit[1], unit[0]} : std::string{unit[0], unit[1]};
+    }
+    return bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A model and its library saved as UTF-16, as editors on Windows save text,
+// reach the layer as their twins in UTF-8 do: the same tree, names past
+// ASCII as UTF-8, the map named in the library included.
+TEST(ObjformatOpen, UTF16ModelsAndLibrariesReachTheLayerAsTheirText) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "objformat_open_utf16";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "utf8");
+    std::filesystem::create_directories(folder / "utf16");
+    const std::string obj = "mtllib lib.mtl\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nusemtl caf\xE9\r\nf 1 2 3\r\n";
+    const std::string mtl = "newmtl caf\xE9\r\nKd 1 0.5 0\r\nmap_Kd gr\xFC\xDF.png\r\n";
+    const auto utf8 = [](const std::string& latin1) {
+        std::string out;
+        for (const char c : latin1) {
+            const auto u = static_cast<unsigned char>(c);
+            out += u < 0x80 ? std::string(1, c) : std::string{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+        }
+        return out;
+    };
+    WriteFile(folder / "utf8" / "model.obj", utf8(obj));
+    WriteFile(folder / "utf8" / "lib.mtl", utf8(mtl));
+    WriteFile(folder / "utf16" / "model.obj", Utf16Saved(obj, true));
+    WriteFile(folder / "utf16" / "lib.mtl", Utf16Saved(mtl, false));
+    const Opened twin = OpenThroughThePlugin(folder / "utf8" / "model.obj", LayerMode::Record);
+    const Opened opened = OpenThroughThePlugin(folder / "utf16" / "model.obj", LayerMode::Record);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(twin.status, 0);
+    EXPECT_EQ(opened.status, 0) << "selector " << opened.selector;
+    EXPECT_EQ(opened.received.positions, 3);
+    EXPECT_EQ(opened.received.faces, 1);
+    EXPECT_EQ(opened.received.maps, std::vector<std::string>{"gr\xC3\xBC\xC3\x9F.png"});
+    auto shown = nlohmann::ordered_json::parse(opened.shown, nullptr, false);
+    auto expected = nlohmann::ordered_json::parse(twin.shown, nullptr, false);
+    ASSERT_TRUE(shown.is_object() && expected.is_object());
+    // The face records' hash carries the sender's addresses of the corner lists.
+    for (auto* tree : {&shown, &expected}) {
+        for (auto& mesh : (*tree)["mshl"]) {
+            if (mesh.contains("facl")) mesh["facl"].erase("hash");
+        }
+    }
+    EXPECT_EQ(shown.dump(2), expected.dump(2));
+}
+
 // A host that wants rows gets every row of the document from the renderer,
 // and nothing is left behind.
 TEST(ObjformatOpen, RowsComeFromTheRenderer) {

@@ -85,9 +85,9 @@ TEST(InPlaceParse, LinesAtTheEdgesOfThePlainFormsReadAsWordByWord) {
     }
 }
 
-// A line past the longest that the reader keeps whole goes on as lines of
-// its own: its fields after the cut belong to the next line, which may hold
-// a statement.
+// A line past the longest that is read where it stands is left to the
+// general reading, which reads it whole, with the fields that lie past
+// the in-place limit.
 TEST(InPlaceParse, LinesPastTheLongestKeptWholeReadAsWordByWord) {
     const TempFolder folder;
     const std::string fields[] = {"v", " 1 2 3", "vt", " 1 2", "f", " 1 2 3", "f", " 1 2 3 v 4 5 6"};

@@ -216,12 +216,15 @@ TEST(MTLParser, TheCurrentMaterialEndsWithItsLibrary) {
 }
 
 TEST(MTLParser, AnOverlongPieceIsReadUntrimmed) {
-    // The piece after the first 32767 bytes begins with a blank, so its
-    // first word is empty and the line is skipped.
+    // No piece of a long line is read on its own: both comments stay
+    // comments, wherever their 32767th byte falls, and a long statement
+    // reads as a short one.
     const std::string library = "newmtl m\n#" + std::string(32766, 'x') + " Kd 0 0 0\n" + "#" +
-                                std::string(32766, 'x') + "Kd 0.5 0.5 0.5\n";
+                                std::string(32766, 'x') + "Kd 0.5 0.5 0.5\nKa " + std::string(32766, ' ') +
+                                "0.25\n";
     const ScenePtr scene = WithLibrary(library);
-    EXPECT_EQ(MaterialNamed(*scene, "m").diffuse.red, 0.5);
+    EXPECT_EQ(MaterialNamed(*scene, "m").diffuse.red, 192.0 / 255.0);
+    EXPECT_EQ(MaterialNamed(*scene, "m").ambient.red, 0.25);
 }
 
 }  // namespace

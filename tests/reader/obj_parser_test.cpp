@@ -196,14 +196,15 @@ TEST(OBJParser, AllLineEndsReadAlike) {
 }
 
 TEST(OBJParser, ALongLineGoesOnAsLinesOfItsOwn) {
-    // The piece after the 32767th byte is trimmed and read as a statement.
-    const std::string line = "#" + std::string(32766, 'x') + "   v 1 2 3\n";
+    // A line past 32767 bytes goes on as one line: what follows the 32767th
+    // byte of a comment is comment too, and the next line is read as ever.
+    const std::string line = "#" + std::string(32766, 'x') + "   v 1 2 3\nv 4 5 6";
     for (const std::size_t block : {std::size_t{100}, kReadBlockSize}) {
         const TempFolder folder;
         const ScenePtr scene(LoadOBJScene(folder.Write("long.obj", line).u16string().c_str(), block));
         ASSERT_NE(scene, nullptr);
         const Mesh& mesh = OnlyMesh(*scene);
-        EXPECT_EQ(Flat(mesh.vertices, mesh.vertexCount), (std::vector<double>{1, -3, 2}));
+        EXPECT_EQ(Flat(mesh.vertices, mesh.vertexCount), (std::vector<double>{4, -6, 5}));
     }
 }
 

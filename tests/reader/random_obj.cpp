@@ -82,8 +82,8 @@ std::string RandomOBJ::Line() {
     return line;
 }
 
-// Past the longest line that the reader keeps whole: the rest comes as
-// lines of their own, which may begin with a statement.
+// Past the longest line that is read where it stands, with words after the
+// cut that would make a statement if they began a line.
 std::string RandomOBJ::LongLine() {
     std::string line = Pick(2) == 0 ? "f" : "#";
     const std::size_t length = 32760 + Pick(20) + (Pick(4) == 0 ? 32767 : 0);

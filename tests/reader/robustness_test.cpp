@@ -89,11 +89,10 @@ TEST(ReaderRobustness, OddNumbersAndIndicesAreStoredAsRead) {
 }
 
 TEST(ReaderRobustness, HugeLinesFacesAndRepeatedLibraries) {
-    // A line holds 32767 bytes: the corners after them come as lines of
-    // their own, which begin with no keyword.
+    // A line is read whole, however long: the face keeps every corner.
     std::string corners = "f";
     for (int i = 0; i < 100000; ++i) corners += " " + std::to_string(i % 7 + 1) + "/1/-1";
-    std::istringstream held(corners.substr(0, 32767));
+    std::istringstream held(corners);
     const auto heldCorners = std::distance(std::istream_iterator<std::string>(held), {}) - 1;
     const ScenePtr face = LoadBytes("v 0 0 0\n" + corners + "\n");
     ASSERT_EQ(OnlyMesh(*face).faceCount, 1);

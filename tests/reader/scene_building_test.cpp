@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "scene/alloc_block.h"
 #include "scene/scene_lists.h"
@@ -167,30 +170,99 @@ TEST(SceneBuilding, NewMeshAndMaterialStartWithTheirValues) {
     }
 }
 
-TEST(SceneBuilding, MaterialsAreFoundByExactNameAndKeepTheirIndex) {
+// The list routines, and the same through the table that a read keeps
+// beside the list: every check of a lookup holds for both.
+struct ByList {
+    Material* Find(Scene& scene, const std::string& name) { return FindOrAddMaterial(scene, name.c_str()); }
+    int32_t Index(const Scene& scene, const std::string& name) { return MaterialIndex(scene, name.c_str()); }
+};
+
+struct ByTable {
+    Material* Find(Scene& scene, const std::string& name) { return FindOrAddMaterial(scene, names, name.c_str()); }
+    int32_t Index(const Scene& scene, const std::string& name) { return MaterialIndex(scene, names, name.c_str()); }
+    MaterialNames names;
+};
+
+template <class Lookup>
+void ExpectExactNames() {
     const ScenePtr scene = NewScene();
-    EXPECT_EQ(MaterialIndex(*scene, "red"), -1);
-    Material* red = FindOrAddMaterial(*scene, "red");
-    EXPECT_EQ(FindOrAddMaterial(*scene, "red"), red);
-    Material* upper = FindOrAddMaterial(*scene, "Red");
+    Lookup lookup;
+    EXPECT_EQ(lookup.Index(*scene, "red"), -1);
+    Material* red = lookup.Find(*scene, "red");
+    EXPECT_EQ(lookup.Find(*scene, "red"), red);
+    Material* upper = lookup.Find(*scene, "Red");
     EXPECT_NE(upper, red);
-    EXPECT_EQ(MaterialIndex(*scene, "red"), 0);
-    EXPECT_EQ(MaterialIndex(*scene, "Red"), 1);
-    EXPECT_EQ(MaterialIndex(*scene, "blue"), -1);
+    EXPECT_EQ(lookup.Index(*scene, "red"), 0);
+    EXPECT_EQ(lookup.Index(*scene, "Red"), 1);
+    EXPECT_EQ(lookup.Index(*scene, "blue"), -1);
+    EXPECT_EQ(lookup.Index(*scene, ""), -1);
+    EXPECT_EQ(lookup.Find(*scene, ""), scene->materials->next->next);
+}
+
+TEST(SceneBuilding, MaterialsAreFoundByExactNameAndKeepTheirIndex) {
+    ExpectExactNames<ByList>();
+    ExpectExactNames<ByTable>();
+}
+
+template <class Lookup>
+void ExpectLongNamesCut() {
+    const ScenePtr scene = NewScene();
+    Lookup lookup;
+    const std::string base(78, 'n');
+    // Two names that differ after the field's end are one material.
+    Material* first = lookup.Find(*scene, base + "a-one");
+    EXPECT_EQ(lookup.Find(*scene, base + "a-two"), first);
+    EXPECT_EQ(std::string(first->name), base + "a");
+    EXPECT_EQ(lookup.Index(*scene, base + "a-three"), 0);
+    // A two-byte character across the cut goes whole.
+    Material* accented = lookup.Find(*scene, base + "\xC3\xA9");
+    EXPECT_EQ(std::string(accented->name), base);
+    EXPECT_EQ(lookup.Index(*scene, base + "\xC3\xA9"), 1);
+    EXPECT_EQ(lookup.Index(*scene, base), 1);
 }
 
 TEST(SceneBuilding, LongNamesAreCutToTheFieldBeforeTheyAreLookedUp) {
+    ExpectLongNamesCut<ByList>();
+    ExpectLongNamesCut<ByTable>();
+}
+
+// Thousands of names, some alike but for case or one byte, looked up and
+// added through the table while others append to the list directly: each
+// answer is the one that walking the list gives.
+TEST(SceneBuilding, TheTableAnswersAsTheListDoesHoweverTheListGrew) {
     const ScenePtr scene = NewScene();
-    const std::string base(78, 'n');
-    // Two names that differ after the field's end are one material.
-    Material* first = FindOrAddMaterial(*scene, (base + "a-one").c_str());
-    EXPECT_EQ(FindOrAddMaterial(*scene, (base + "a-two").c_str()), first);
-    EXPECT_EQ(std::string(first->name), base + "a");
-    EXPECT_EQ(MaterialIndex(*scene, (base + "a-three").c_str()), 0);
-    // A two-byte character across the cut goes whole.
-    Material* accented = FindOrAddMaterial(*scene, (base + "\xC3\xA9").c_str());
-    EXPECT_EQ(std::string(accented->name), base);
-    EXPECT_EQ(MaterialIndex(*scene, (base + "\xC3\xA9").c_str()), 1);
+    MaterialNames names;
+    std::mt19937 random(7);
+    std::vector<std::string> known;
+    for (int step = 0; step < 6000; ++step) {
+        std::string name = "m" + std::to_string(random() % 4000);
+        if (random() % 3 == 0) name[0] = 'M';
+        if (random() % 50 == 0) name += std::string(90, 'x');
+        const std::size_t listed = Materials(*scene).size();
+        if (random() % 5 == 0) {
+            // Appended behind the table's back, a second record of a name
+            // included: the first of the name is the one both find.
+            Material* added = NewMaterial();
+            ASSERT_NE(added, nullptr);
+            std::snprintf(added->name, sizeof added->name, "%s", name.c_str());
+            AppendToList(&scene->materials, added);
+        } else {
+            Material* expected = MaterialIndex(*scene, name.c_str()) >= 0 ? FindOrAddMaterial(*scene, name.c_str())
+                                                                         : nullptr;
+            Material* found = FindOrAddMaterial(*scene, names, name.c_str());
+            ASSERT_NE(found, nullptr);
+            if (expected != nullptr) {
+                ASSERT_EQ(found, expected) << name;
+                ASSERT_EQ(Materials(*scene).size(), listed);
+            } else {
+                ASSERT_EQ(Materials(*scene).size(), listed + 1) << name;
+                ASSERT_EQ(Materials(*scene).back(), found) << name;
+            }
+        }
+        const std::string probe = "m" + std::to_string(random() % 4000);
+        ASSERT_EQ(MaterialIndex(*scene, names, probe.c_str()), MaterialIndex(*scene, probe.c_str())) << probe;
+        ASSERT_EQ(MaterialIndex(*scene, names, name.c_str()), MaterialIndex(*scene, name.c_str())) << name;
+    }
 }
 
 TEST(SceneBuilding, FailedAllocationsLeaveTheSceneAsItWas) {
@@ -199,6 +271,16 @@ TEST(SceneBuilding, FailedAllocationsLeaveTheSceneAsItWas) {
     EXPECT_EQ(FindOrAddMaterial(*scene, "red"), nullptr);
     EXPECT_EQ(scene->materials, nullptr);
     EXPECT_EQ(NewMesh("", 0, 0, 0, 0, 0, 0), nullptr);
+    MaterialNames names;
+    EXPECT_EQ(FindOrAddMaterial(*scene, names, "red"), nullptr);
+    EXPECT_EQ(scene->materials, nullptr);
+    // A table that cannot take in the list finds nothing and adds nothing.
+    failing_alloc::Reset();
+    Material* red = FindOrAddMaterial(*scene, "red");
+    failing_alloc::FailAfter(0);
+    EXPECT_EQ(FindOrAddMaterial(*scene, names, "blue"), nullptr);
+    EXPECT_EQ(Materials(*scene), std::vector<const Material*>{red});
+    EXPECT_EQ(MaterialIndex(*scene, names, "red"), 0);
     failing_alloc::FailAfter(3);
     EXPECT_EQ(NewMesh("", 5, 5, 5, 5, 5, 5), nullptr);  // ASan reports what this would leak
     failing_alloc::Reset();

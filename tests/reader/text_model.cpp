@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 #include <cstring>
+#include <vector>
 
 namespace model {
 
@@ -90,5 +91,50 @@ void ScanDouble(const char* word, double& value) {
 void ScanDouble(const char* word, double& value) { std::sscanf(word, "%lf", &value); }
 #endif
 bool ScanInt(const char* word, int32_t& value) { return std::sscanf(word, "%d", &value) == 1; }
+
+}  // namespace model
+
+namespace model {
+
+std::string FileText(const std::string& bytes) {
+    const bool big = bytes.starts_with("\xFE\xFF");
+    if (!big && !bytes.starts_with("\xFF\xFE")) return bytes;
+    std::vector<char32_t> characters;
+    char32_t high = 0;  // a high surrogate waiting for its low one
+    for (std::size_t at = 2; at < bytes.size(); at += 2) {
+        if (at + 1 == bytes.size()) {
+            characters.push_back(0xFFFD);
+            break;
+        }
+        const auto a = static_cast<unsigned char>(bytes[at]);
+        const auto b = static_cast<unsigned char>(bytes[at + 1]);
+        const char32_t unit = big ? (a << 8) | b : (b << 8) | a;
+        const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high != 0 && isLow) {
+            characters.push_back(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            high = 0;
+            continue;
+        }
+        if (high != 0) characters.push_back(0xFFFD);
+        high = unit >= 0xD800 && unit <= 0xDBFF ? unit : 0;
+        if (high == 0) characters.push_back(isLow ? 0xFFFD : unit);
+    }
+    if (high != 0) characters.push_back(0xFFFD);
+    std::string text;
+    for (const char32_t c : characters) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            text += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            text += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        }
+    }
+    return text;
+}
 
 }  // namespace model

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace model {
 
@@ -20,5 +21,14 @@ bool NextToken(char* word, char* text, bool whiteSpace, char separator);
 // and "%d" answers whether it held one.
 void ScanDouble(const char* word, double& value);
 bool ScanInt(const char* word, int32_t& value);
+
+}  // namespace model
+
+namespace model {
+
+// The text of a file's bytes as the reader takes it: a file that starts
+// with a UTF-16 byte-order mark as UTF-8 (an unpaired surrogate, and half
+// a unit at the end, as U+FFFD), any other as it stands.
+std::string FileText(const std::string& bytes);
 
 }  // namespace model

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,9 +51,31 @@ std::vector<Line> FastLines(const fs::path& path, std::size_t blockSize, int lin
     return lines;
 }
 
-// The same, one character at a time, as the model reads them.
-std::vector<Line> ModelLines(const fs::path& path, int lineSize) {
+// Every line whole, as ReadWholeLine gives it to the parsers.
+std::vector<Line> WholeLines(const fs::path& path, std::size_t blockSize, int lineSize) {
     const FilePtr stream = Open(path);
+    LineReader reader;
+    EXPECT_TRUE(reader.Open(stream.get(), blockSize, lineSize));
+    std::vector<Line> lines;
+    while (!reader.AtEnd()) {
+        Text line;
+        EXPECT_TRUE(ReadWholeLine(reader, line));
+        lines.push_back({true, std::string(line.view())});
+    }
+    return lines;
+}
+
+// The same, one character at a time, as the model reads them. A UTF-16
+// file's text is read as the model converts it, as it stands: the reader
+// takes such a file's bytes without the system's text mode.
+std::vector<Line> ModelLines(const fs::path& path, int lineSize) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = model::FileText(bytes);
+    const TempFolder converted;
+    const FilePtr stream = text == bytes ? Open(path)
+                                         : FilePtr(OpenRegularFile(converted.Write("text", text).u16string().c_str(),
+                                                                   FileMode::binary));
     std::vector<char> buffer(static_cast<std::size_t>(lineSize));
     std::vector<Line> lines;
     while (!std::feof(stream.get())) {
@@ -192,6 +215,29 @@ TEST(TextScanDifferential, RandomTextScansAsTheModelScansIt) {
         ExpectSameScan(path, block, lineSize);
         if (HasFatalFailure()) return;
     }
+}
+
+// A whole line is the model's line with a buffer longer than the file:
+// however far past the line size and the blocks a line runs, it comes in
+// one piece, and the lines after it are the model's.
+TEST(TextScanDifferential, WholeLinesAreTheModelsLinesOfAnyLength) {
+    std::mt19937 random(20270104);
+    const TempFolder folder;
+    for (int round = 0; round < 200; ++round) {
+        const int lineSize = 2 + static_cast<int>(random() % 40);
+        const std::string text = RandomText(random, 1 + random() % 3000, 4 * lineSize);
+        const fs::path path = folder.Write("random.txt", text);
+        const std::vector<Line> expected = ModelLines(path, static_cast<int>(text.size()) + 2);
+        for (const std::size_t block : {std::size_t{1} + random() % 100, kReadBlockSize}) {
+            ASSERT_EQ(WholeLines(path, block, lineSize), expected) << "blocks of " << block << ", lines of " << lineSize;
+        }
+    }
+    // Lines of megabytes read in blocks of a few bytes.
+    const std::string huge = "f" + std::string(3 << 20, ' ') + "1\n#" + std::string(1 << 20, 'x') + "\nv";
+    const fs::path path = folder.Write("huge.txt", huge);
+    EXPECT_EQ(WholeLines(path, 7, kLineBufferSize), (std::vector<Line>{{true, "f" + std::string(3 << 20, ' ') + "1"},
+                                                                         {true, "#" + std::string(1 << 20, 'x')},
+                                                                         {true, "v"}}));
 }
 
 TEST(TextScanDifferential, CorpusScansAsTheModelScansIt) {
