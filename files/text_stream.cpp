@@ -20,16 +20,26 @@ void TextStream::Open(std::FILE* stream) {
     stream_ = stream;
     rawStart_ = 0;
     pendingStart_ = pendingEnd_ = 0;
-    rawEnd_ = std::fread(raw_, 1, 2, stream);
-    utf16_ = rawEnd_ == 2 && ((raw_[0] == 0xFF && raw_[1] == 0xFE) || (raw_[0] == 0xFE && raw_[1] == 0xFF));
+    rawEnd_ = std::fread(raw_, 1, 3, stream);
+    // A UTF-8 mark is no part of the text: left in, it would make the first
+    // statement's keyword unknown.
+    if (rawEnd_ == 3 && raw_[0] == 0xEF && raw_[1] == 0xBB && raw_[2] == 0xBF) {
+        utf16_ = false;
+        rawStart_ = 3;
+        return;
+    }
+    utf16_ = rawEnd_ >= 2 && ((raw_[0] == 0xFF && raw_[1] == 0xFE) || (raw_[0] == 0xFE && raw_[1] == 0xFF));
     if (!utf16_) return;
     bigEndian_ = raw_[0] == 0xFE;
-    rawEnd_ = 0;
+    rawStart_ = 2;
 #ifdef _WIN32
     // Text mode would turn the bytes 0D 0A inside a character into one and
     // end the file at any byte 1A; the bytes read so far went through it,
     // so the stream starts again after the mark.
-    if (std::fseek(stream, 2, SEEK_SET) == 0) _setmode(_fileno(stream), _O_BINARY);
+    if (std::fseek(stream, 2, SEEK_SET) == 0) {
+        _setmode(_fileno(stream), _O_BINARY);
+        rawStart_ = rawEnd_ = 0;
+    }
 #endif
 }
 

@@ -1,7 +1,7 @@
-// The bytes of an OBJ or MTL file as the reader takes them: as they stand,
-// or, for a file that starts with a UTF-16 byte-order mark in either order
-// (as editors on Windows save text), its characters as UTF-8, the mark
-// dropped. Such a file read byte for byte has a zero byte in every other
+// The bytes of an OBJ or MTL file as the reader takes them: as they stand
+// (without a UTF-8 byte-order mark in front), or, for a file that starts
+// with a UTF-16 byte-order mark in either order (as editors on Windows save
+// text), its characters as UTF-8, the mark dropped. Such a file read byte for byte has a zero byte in every other
 // place, so its lines read as empty and the file as nothing at all.
 #pragma once
 

@@ -63,7 +63,8 @@ void ExpectTexts(const TextCase* begin, const TextCase* end) {
 
 // The text of a UTF-16 file in either order, among it characters whose
 // bytes are a CR LF (U+0D0A big-endian) or the byte that ends a file in the
-// system's text mode (1A, in U+011A little-endian and U+1A00 big-endian).
+// system's text mode (1A, in U+011A little-endian and U+1A00 big-endian);
+// and a UTF-8 mark dropped.
 TEST(TextStream, AByteOrderMarkInEitherOrderGivesTheTextAsUtf8) {
     const std::u16string model = u"# caf\u00E9 \u011A \u1A00 \u0D0A\r\nusemtl \u20AC\U0001F600\nv 1 2 3";
     const std::string utf8 = "# caf\xC3\xA9 \xC4\x9A \xE1\xA8\x80 \xE0\xB4\x8A\r\nusemtl \xE2\x82\xAC\xF0\x9F\x98\x80\nv 1 2 3";
@@ -77,6 +78,8 @@ TEST(TextStream, AByteOrderMarkInEitherOrderGivesTheTextAsUtf8) {
         {"a high surrogate at the end", Utf16(u"a\xD83D", Order::little), "a\xEF\xBF\xBD"},
         {"half a unit at the end", big + std::string(1, '\0'), utf8 + "\xEF\xBF\xBD"},
         {"a zero unit", Utf16(std::u16string(u"a\0b", 3), Order::little), std::string("a\0b", 3)},
+        {"the UTF-8 mark, dropped", "\xEF\xBB\xBFv 1 2 3\n", "v 1 2 3\n"},
+        {"the UTF-8 mark alone", "\xEF\xBB\xBF", ""},
     };
     ExpectTexts(std::begin(cases), std::end(cases));
 }
@@ -87,7 +90,8 @@ TEST(TextStream, OtherFilesReadAsTheyStand) {
         {"one byte", "v", "v"},
         {"half a mark", "\xFF", "\xFF"},
         {"a mark's bytes apart", std::string("\xFF\0\xFE", 3), std::string("\xFF\0\xFE", 3)},
-        {"the UTF-8 mark", "\xEF\xBB\xBFv 1 2 3\n", "\xEF\xBB\xBFv 1 2 3\n"},
+        {"half the UTF-8 mark", "\xEF\xBBv", "\xEF\xBBv"},
+        {"the UTF-8 mark later", "v\xEF\xBB\xBF", "v\xEF\xBB\xBF"},
         {"FE FE", "\xFE\xFEv", "\xFE\xFEv"},
         {"plain text", "v 1 2 3\nf 1 1 1\n", "v 1 2 3\nf 1 1 1\n"},
     };
