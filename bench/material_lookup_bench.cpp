@@ -1,6 +1,7 @@
 // How the time of a read grows with the number of materials: for files of
-// 4,000, 16,000 and 65,535 materials (each defined by "newmtl" in a library
-// and selected by "usemtl" before a face of its own), the median of five
+// 4,000, 16,000 and 65,535 materials (each defined by "newmtl" in a library,
+// with a colour and a dissolve as exporters write them, and selected by
+// "usemtl" before a face of its own), the median of five
 // reads with LoadOBJScene, and beside it the same names found and added by
 // walking the material list, as the reader did before its table of names
 // (up to 16,000: the walk of 65,535 takes minutes). A cost that does not
@@ -40,7 +41,7 @@ void WriteFiles(const fs::path& obj, int materials) {
         std::exit(1);
     }
     for (int i = 0; i < materials; ++i) {
-        std::fprintf(mtl, "newmtl %s\nKd %.3f %.3f %.3f\n", Name(i).c_str(), (i % 7) / 6.0, (i % 11) / 10.0,
+        std::fprintf(mtl, "newmtl %s\nKd %.3f %.3f %.3f\nd 1\n", Name(i).c_str(), (i % 7) / 6.0, (i % 11) / 10.0,
                      (i % 13) / 12.0);
     }
     std::fprintf(out, "mtllib %s\n", library.filename().string().c_str());

@@ -22,16 +22,20 @@ namespace {
 // ones, reading it as a dissolve, so 1 or more reads as opaque.
 class DissolvedMaterials {
 public:
-    bool Contains(const Material* m) const {
-        for (int32_t i = 0; i < materials_.Count(); ++i) {
-            if (materials_.Items()[i] == m) return true;
+    bool Contains(int32_t index) const { return index < flags_.Count() && flags_.Items()[index] != 0; }
+    // Flags by the material's index, so that a library of many materials
+    // costs the same for its last "d" as for its first.
+    bool Add(int32_t index) {
+        GrowableArray<uint8_t> flags = flags_.Grow();
+        while (flags_.Count() <= index) {
+            if (!flags.Append(0)) return false;
         }
-        return false;
+        flags_.Items()[index] = 1;
+        return true;
     }
-    bool Add(const Material* m) { return Contains(m) || materials_.Grow().Append(m); }
 
 private:
-    OwnedArray<const Material*> materials_;
+    OwnedArray<uint8_t> flags_;
 };
 
 struct MTLParse {
@@ -43,6 +47,7 @@ struct MTLParse {
     const char16_t* objPath;
     std::string_view folder;  // the library's, as the OBJ file names it
     Material* current = nullptr;
+    int32_t currentIndex = -1;
     DissolvedMaterials dissolved;
 };
 
@@ -94,11 +99,11 @@ bool ReadValue(MTLParse& p, const Text& key, Text& line) {
         double v;
         if (NextWord(word, line) && ScanDouble(word, v)) {
             m.transparency = 1.0 - v;
-            return p.dissolved.Add(&m);
+            return p.dissolved.Add(p.currentIndex);
         }
     } else if (IsKeyword(key, "Tr")) {
         double v;
-        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(&m)) {
+        if (NextWord(word, line) && ScanDouble(word, v) && !p.dissolved.Contains(p.currentIndex)) {
             m.transparency = v >= 1.0 ? 0.0 : v;
         }
     } else if (IsKeyword(key, "illum")) {
@@ -132,7 +137,9 @@ bool ReadStatement(MTLParse& p, Text& line) {
         Text name;
         if (!NextWord(name, line)) return true;  // the current material goes on
         p.current = FindOrAddMaterial(p.scene, p.names, name.begin);
-        return p.current != nullptr;
+        if (p.current == nullptr) return false;
+        p.currentIndex = MaterialIndex(p.scene, p.names, name.begin);
+        return p.currentIndex >= 0;
     }
     if (p.current == nullptr) return true;
     return ReadValue(p, key, line);

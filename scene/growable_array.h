@@ -101,6 +101,7 @@ public:
 
     GrowableArray<Entry> Grow() { return {items_, count_, room_}; }
     const Entry* Items() const { return items_; }
+    Entry* Items() { return items_; }
     int32_t Count() const { return count_; }
 
 private:
