@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/runtime/core/mesh_polygons.h"
@@ -14,9 +16,37 @@ namespace {
 // Faces that lean less than this apart from the first face of a cluster at
 // a position are smoothed with it.
 constexpr float kSmoothingCosine = 0.5f;  // cos 60 degrees
+// The corners of a position up to this many find their like among the
+// vertices made so far by looking at each; more look them up in a table,
+// so that a position shared by many faces costs no more per corner.
+constexpr uint32_t kScannedCorners = 16;
 // Faces, positions and corners go to the drawing threads in blocks of this
 // many, so that handing them out costs little beside the work.
 constexpr std::size_t kBlock = 4096;
+
+// An array whose elements stay unset until written: the threads that fill
+// it are the first to touch its pages, where a vector would clear them all
+// on the calling thread first.
+template <typename T>
+class Slots {
+public:
+    explicit Slots(std::size_t size = 0)
+        : data_(size > 0 ? static_cast<T*>(::operator new(size * sizeof(T))) : nullptr), size_(size) {}
+    T& operator[](std::size_t i) { return data_.get()[i]; }
+    const T& operator[](std::size_t i) const { return data_.get()[i]; }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    const T* begin() const { return data_.get(); }
+    const T* end() const { return data_.get() + size_; }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Release {
+        void operator()(T* p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<T, Release> data_;
+    std::size_t size_;
+};
 
 int32_t CountOf(int32_t count, const void* array) { return array != nullptr && count > 0 ? count : 0; }
 
@@ -64,11 +94,11 @@ enum FaceCheck : uint8_t { kNotDrawn = 0, kSkipped = 1, kKept = 2, kFileNormals 
 struct Corners {
     std::vector<int32_t> faceOf;      // per kept face, its index in the mesh
     std::vector<uint32_t> faceStart;  // per kept face, into the corner arrays; one extra at the end
-    std::vector<uint16_t> faceMaterial;
-    std::vector<F3> faceArea;  // Newell's vector: normal times twice the area
-    std::vector<F3> faceUnit;
-    std::vector<int32_t> position, normal, uv;  // per corner; -1 when the face has none
-    std::vector<uint32_t> face;                 // per corner
+    Slots<uint16_t> faceMaterial;
+    Slots<F3> faceArea;  // Newell's vector: normal times twice the area
+    Slots<F3> faceUnit;
+    Slots<int32_t> position, normal, uv;  // per corner; -1 when the face has none
+    Slots<uint32_t> face;                 // per corner
 };
 
 std::vector<uint8_t> CheckFaces(const Mesh& mesh, int32_t vertexCount, int32_t normalCount, int32_t uvCount,
@@ -114,6 +144,8 @@ Corners CollectCorners(const Mesh& mesh, uint32_t materialCount, uint32_t triang
     // that does not fit ends the mesh, as the faces after it would not fit
     // in the scene's order either.
     Corners c;
+    c.faceOf.reserve(check.size());
+    c.faceStart.reserve(check.size() + 1);
     c.faceStart.push_back(0);
     uint64_t triangles = 0, corners = 0;
     for (std::size_t f = 0; f < check.size(); ++f) {
@@ -127,11 +159,11 @@ Corners CollectCorners(const Mesh& mesh, uint32_t materialCount, uint32_t triang
         triangles += static_cast<uint64_t>(count - 2);
     }
     const std::size_t faces = c.faceOf.size();
-    c.faceMaterial.resize(faces);
-    c.faceArea.resize(faces);
-    c.faceUnit.resize(faces);
-    for (std::vector<int32_t>* perCorner : {&c.position, &c.normal, &c.uv}) perCorner->resize(corners);
-    c.face.resize(corners);
+    c.faceMaterial = Slots<uint16_t>(faces);
+    c.faceArea = Slots<F3>(faces);
+    c.faceUnit = Slots<F3>(faces);
+    for (Slots<int32_t>* perCorner : {&c.position, &c.normal, &c.uv}) *perCorner = Slots<int32_t>(corners);
+    c.face = Slots<uint32_t>(corners);
     ForBlocks(pool, faces, [&](std::size_t begin, std::size_t end, int) {
         for (std::size_t i = begin; i < end; ++i) {
             const Face& face = mesh.faces[c.faceOf[i]];
@@ -175,8 +207,8 @@ std::size_t TableSize(std::size_t entries) {
 // For each position, the first index with the same place in the renderer's
 // floats: a file repeats a position under another index along the seams of
 // its texture, and the surface must not part there.
-std::vector<int32_t> WeldPositions(const std::vector<F3>& placed, const std::vector<uint8_t>& used) {
-    std::vector<int32_t> first(placed.size());
+Slots<int32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used) {
+    Slots<int32_t> first(placed.size());
     std::vector<int32_t> table(TableSize(placed.size()), -1);
     const std::size_t mask = table.size() - 1;
     for (std::size_t p = 0; p < placed.size(); ++p) {
@@ -226,16 +258,16 @@ struct GroupScratch {
 
 struct Grouping {
     std::vector<uint32_t> start;   // per position, into `corners`; one extra at the end
-    std::vector<uint32_t> corners;  // corner numbers, by welded position, in order
+    Slots<uint32_t> corners;        // corner numbers, by welded position, in order
 };
 
-Grouping GroupByPosition(const Corners& c, const std::vector<int32_t>& welded) {
+Grouping GroupByPosition(const Corners& c, const Slots<int32_t>& welded) {
     const uint32_t cornerCount = static_cast<uint32_t>(c.position.size());
     Grouping g;
     g.start.assign(welded.size() + 1, 0);
     for (uint32_t k = 0; k < cornerCount; ++k) ++g.start[static_cast<std::size_t>(welded[c.position[k]]) + 1];
     for (std::size_t p = 0; p < welded.size(); ++p) g.start[p + 1] += g.start[p];
-    g.corners.resize(cornerCount);
+    g.corners = Slots<uint32_t>(cornerCount);
     std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
     for (uint32_t k = 0; k < cornerCount; ++k) g.corners[fill[static_cast<std::size_t>(welded[c.position[k]])]++] = k;
     return g;
@@ -249,10 +281,11 @@ void FindClusters(const Corners& c, const uint32_t* group, uint32_t size, GroupS
     s.clusters.clear();
     s.clusterOf.resize(size);
     for (uint32_t i = 0; i < size; ++i) {
+        s.clusterOf[i] = -1;
+        if (c.normal[group[i]] >= 0) continue;
         const uint32_t face = c.face[group[i]];
         const F3 unit = c.faceUnit[face];
-        s.clusterOf[i] = -1;
-        if (c.normal[group[i]] >= 0 || (unit.x == 0 && unit.y == 0 && unit.z == 0)) continue;
+        if (unit.x == 0 && unit.y == 0 && unit.z == 0) continue;
         std::size_t j = 0;
         while (j < s.clusters.size() && Dot(s.clusters[j].first, unit) < kSmoothingCosine) ++j;
         if (j == s.clusters.size()) s.clusters.push_back({unit, F3{}});
@@ -280,11 +313,21 @@ RenderVertex VertexOf(const Mesh& mesh, const Corners& c, uint32_t k, const F3& 
 // The distinct vertices of one position's corners, appended to `vertices`;
 // `vertexOf` gets each corner's index there.
 void AddGroupVertices(const Mesh& mesh, const Corners& c, const uint32_t* group, uint32_t size, const F3& position,
-                      GroupScratch& s, std::vector<RenderVertex>& vertices, std::vector<uint32_t>& vertexOf) {
+                      GroupScratch& s, std::vector<RenderVertex>& vertices, Slots<uint32_t>& vertexOf) {
     FindClusters(c, group, size, s);
+    const std::size_t first = vertices.size();
+    if (size <= kScannedCorners) {
+        for (uint32_t i = 0; i < size; ++i) {
+            const RenderVertex v = VertexOf(mesh, c, group[i], position, s.clusterOf[i], s);
+            std::size_t found = first;
+            while (found < vertices.size() && !SameVertex(vertices[found], v)) ++found;
+            if (found == vertices.size()) vertices.push_back(v);
+            vertexOf[group[i]] = static_cast<uint32_t>(found);
+        }
+        return;
+    }
     s.table.assign(TableSize(size), -1);
     const std::size_t mask = s.table.size() - 1;
-    const std::size_t first = vertices.size();
     for (uint32_t i = 0; i < size; ++i) {
         const RenderVertex v = VertexOf(mesh, c, group[i], position, s.clusterOf[i], s);
         std::size_t slot = HashOf(v) & mask;
@@ -321,7 +364,7 @@ void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)
     const std::size_t positions = static_cast<std::size_t>(mesh.vertexCount);
     std::vector<uint8_t> used(positions);
     for (const int32_t p : c.position) used[static_cast<std::size_t>(p)] = 1;
-    std::vector<F3> placed(positions);
+    Slots<F3> placed(positions);
     ForBlocks(pool, positions, [&](std::size_t begin, std::size_t end, int) {
         for (std::size_t p = begin; p < end; ++p) {
             const Vec3& at = mesh.vertices[p];
@@ -335,7 +378,7 @@ void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)
     // them.
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(pool.Threads()));
     std::vector<std::vector<RenderVertex>> blockVertices((positions + kBlock - 1) / kBlock);
-    std::vector<uint32_t> vertexOf(cornerCount);
+    Slots<uint32_t> vertexOf(cornerCount);
     ForBlocks(pool, positions, [&](std::size_t begin, std::size_t end, int thread) {
         std::vector<RenderVertex>& vertices = blockVertices[begin / kBlock];
         for (std::size_t p = begin; p < end; ++p) {
