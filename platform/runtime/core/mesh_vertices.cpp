@@ -268,8 +268,9 @@ struct Cluster {
     F3 sum;
 };
 
-// What a drawing thread reuses from one position to the next.
-struct GroupScratch {
+// What a drawing thread reuses from one position to the next; on a cache
+// line of its own, as the threads change theirs all the time.
+struct alignas(64) GroupScratch {
     std::vector<Cluster> clusters;
     std::vector<int32_t> clusterOf;  // per corner of the position
     std::vector<int32_t> table;      // vertex lookup, -1 where empty
@@ -402,9 +403,9 @@ void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)
     Slots<uint32_t> vertexOf(cornerCount);
     ForBlocks(pool, positions, [&](std::size_t begin, std::size_t end, int thread) {
         std::vector<RenderVertex>& vertices = blockVertices[begin / kBlock];
-        // Most positions give one vertex or two; grown from nothing, the
-        // block's vertices would be copied several times over.
-        vertices.reserve(2 * (end - begin));
+        // Most positions give one vertex, those on a seam two; grown from
+        // nothing, the block's vertices would be copied several times over.
+        vertices.reserve(end - begin + (end - begin) / 4);
         for (std::size_t p = begin; p < end; ++p) {
             const uint32_t size = groups.start[p + 1] - groups.start[p];
             if (size > 0)
