@@ -1,7 +1,6 @@
 #include "platform/runtime/core/mesh_vertices.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -207,48 +206,29 @@ std::size_t TableSize(std::size_t entries) {
 
 // For each position, the first index with the same place in the renderer's
 // floats: a file repeats a position under another index along the seams of
-// its texture, and the surface must not part there. The threads enter the
-// positions into one table at once; equal places meet in one slot, which
-// keeps the least index of them whatever the order they came in, so the
-// answer is the same on any number of threads.
-Slots<int32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool) {
-    const std::size_t count = placed.size();
-    std::vector<std::atomic<int32_t>> table(TableSize(count));
-    ForBlocks(pool, table.size(), [&](std::size_t begin, std::size_t end, int) {
-        for (std::size_t slot = begin; slot < end; ++slot) table[slot].store(-1, std::memory_order_relaxed);
-    });
+// its texture, and the surface must not part there. On one thread: entered
+// by the threads at once, the table cost three times as much.
+Slots<int32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used) {
+    Slots<int32_t> first(placed.size());
+    std::vector<int32_t> table(TableSize(placed.size()), -1);
     const std::size_t mask = table.size() - 1;
-    auto same = [&](int32_t other, const F3& at) {
-        const F3& o = placed[static_cast<std::size_t>(other)];
-        return o.x == at.x && o.y == at.y && o.z == at.z;
-    };
-    // The slot that holds the place of position p, once p is entered.
-    auto slotOf = [&](std::size_t p) {
+    for (std::size_t p = 0; p < placed.size(); ++p) {
+        first[p] = static_cast<int32_t>(p);
+        if (used[p] == 0) continue;
         const F3& at = placed[p];
-        std::size_t slot = HashOf(at) & mask;
-        while (!same(table[slot].load(std::memory_order_acquire), at)) slot = (slot + 1) & mask;
-        return slot;
-    };
-    ForBlocks(pool, count, [&](std::size_t begin, std::size_t end, int) {
-        for (std::size_t p = begin; p < end; ++p) {
-            if (used[p] == 0) continue;
-            const F3& at = placed[p];
-            const int32_t self = static_cast<int32_t>(p);
-            for (std::size_t slot = HashOf(at) & mask;; slot = (slot + 1) & mask) {
-                int32_t other = table[slot].load(std::memory_order_acquire);
-                if (other < 0 && table[slot].compare_exchange_strong(other, self, std::memory_order_acq_rel)) break;
-                if (!same(other, at)) continue;
-                while (self < other && !table[slot].compare_exchange_weak(other, self, std::memory_order_acq_rel)) {
-                }
+        for (std::size_t slot = HashOf(at) & mask;; slot = (slot + 1) & mask) {
+            const int32_t other = table[slot];
+            if (other < 0) {
+                table[slot] = static_cast<int32_t>(p);
+                break;
+            }
+            const F3& o = placed[static_cast<std::size_t>(other)];
+            if (o.x == at.x && o.y == at.y && o.z == at.z) {
+                first[p] = other;
                 break;
             }
         }
-    });
-    Slots<int32_t> first(count);
-    ForBlocks(pool, count, [&](std::size_t begin, std::size_t end, int) {
-        for (std::size_t p = begin; p < end; ++p)
-            first[p] = used[p] != 0 ? table[slotOf(p)].load(std::memory_order_relaxed) : static_cast<int32_t>(p);
-    });
+    }
     return first;
 }
 
@@ -393,7 +373,7 @@ void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)
             if (used[p] != 0) placed[p] = ToF3({at.x - origin[0], at.y - origin[1], at.z - origin[2]});
         }
     });
-    const Grouping groups = GroupByPosition(c, WeldPositions(placed, used, pool));
+    const Grouping groups = GroupByPosition(c, WeldPositions(placed, used));
 
     // Each block of positions gathers its vertices apart; they take their
     // places in the scene in the order of the blocks, whichever thread made
