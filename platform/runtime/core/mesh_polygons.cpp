@@ -5,8 +5,9 @@
 namespace rt3d {
 namespace {
 
-// Cutting ears costs about the square of the corners; a larger concave
-// polygon, which no modelling program writes, keeps the fan.
+// Cutting ears costs about the square of the corners: a concave polygon of
+// more corners keeps the fan, so that one face of a hostile file cannot
+// hold up the picture for minutes.
 constexpr int32_t kMostCutCorners = 1024;
 
 void Fan(int32_t count, uint32_t* triangles) {
