@@ -1,11 +1,14 @@
-// One mesh's faces as triangles over render vertices: faces are split into
-// fans, and each corner gets the file's normal when its face has valid ones,
-// otherwise a normal smoothed over the faces at its position that meet its
-// own at less than about 60 degrees. Corners that end up alike share one
-// vertex.
+// One mesh's faces as triangles over render vertices: faces are cut into
+// triangles in their own plane, and each corner gets the file's normal when
+// its face has valid ones, otherwise a normal smoothed over the faces at its
+// position (positions the file repeats under other indices included) that
+// lean the same way as its own. Corners that end up alike share one vertex.
+// The work is shared among the drawing threads and gives the same scene,
+// bit for bit, on any number of them.
 #pragma once
 
 #include "platform/runtime/core/prepared_scene.h"
+#include "platform/runtime/core/worker_pool.h"
 #include "protocol/scene_records.h"
 
 namespace rt3d {
@@ -21,6 +24,7 @@ uint64_t TrianglesOf(const Mesh& mesh);
 // taken when it is below `materialCount`, otherwise the default material
 // (index `materialCount`) is used. Stops adding faces once `out` holds
 // kMaxTriangles triangles. Positions are taken relative to `origin`.
-void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], PreparedScene& out);
+void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], WorkerPool& pool,
+                PreparedScene& out);
 
 }  // namespace rt3d

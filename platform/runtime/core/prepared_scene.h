@@ -73,6 +73,9 @@ struct PreparedScene {
     // The scene's centre, taken off every position (and the camera's) in
     // double precision before it becomes a float.
     double origin[3] = {0, 0, 0};
+    // Every drawn face's material was wholly transparent, and they are
+    // drawn opaque instead.
+    bool drawnOpaque = false;
 
     uint32_t TriangleCount() const { return static_cast<uint32_t>(materialOf.size()); }
 };

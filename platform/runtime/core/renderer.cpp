@@ -9,6 +9,15 @@ namespace rt3d {
 
 Renderer::Renderer(int threads, std::size_t memoryLimit) : threads_(threads), memoryLimit_(memoryLimit) {}
 
+WorkerPool& Renderer::Pool() {
+    if (pool_ == nullptr) {
+        pool_ = std::make_unique<WorkerPool>(threads_);
+        scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
+        for (auto& s : scratch_) s = std::make_unique<TileScratch>();
+    }
+    return *pool_;
+}
+
 void Renderer::SetScene(PreparedScene scene) {
     scene_ = std::move(scene);
     textures_.clear();
@@ -33,14 +42,10 @@ std::size_t Renderer::DataBytes() const {
 
 void Renderer::Draw(const View& view, int width, int height, const ShadingSettings& settings,
                     const BandTarget& target) {
-    if (pool_ == nullptr) {
-        pool_ = std::make_unique<WorkerPool>(threads_);
-        scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-        for (auto& s : scratch_) s = std::make_unique<TileScratch>();
-    }
+    WorkerPool& pool = Pool();
     const PixelRect band = target.band;
     if (band.x0 >= band.x1 || band.y0 >= band.y1) return;
-    if (!bins_.Matches(view, width, height)) bins_.Build(scene_, view, width, height, *pool_);
+    if (!bins_.Matches(view, width, height)) bins_.Build(scene_, view, width, height, pool);
     if (DataBytes() > memoryLimit_) throw std::bad_alloc();
     const FrameLighting lighting = LightingFor(scene_, view, settings);
     const TileInputs inputs{bins_, scene_, textures_, lighting};
@@ -49,7 +54,7 @@ void Renderer::Draw(const View& view, int width, int height, const ShadingSettin
     const int ty0 = band.y0 >> kTileShift, ty1 = (band.y1 - 1) >> kTileShift;
     const int across = tx1 - tx0 + 1;
     const auto tiles = static_cast<uint32_t>(across * (ty1 - ty0 + 1));
-    pool_->Run(tiles, [&](uint32_t task, int thread) {
+    pool.Run(tiles, [&](uint32_t task, int thread) {
         const int tx = tx0 + static_cast<int>(task) % across, ty = ty0 + static_cast<int>(task) / across;
         const PixelRect region{std::max(band.x0, tx * kTileSize), std::max(band.y0, ty * kTileSize),
                                std::min(band.x1, (tx + 1) * kTileSize), std::min(band.y1, (ty + 1) * kTileSize)};

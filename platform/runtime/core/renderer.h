@@ -28,11 +28,14 @@ struct BandTarget {
 
 class Renderer {
 public:
-    // `threads` as for WorkerPool; the threads start on the first Draw. A
+    // `threads` as for WorkerPool; the threads start when first used. A
     // Draw that would hold more than `memoryLimit` bytes (as DataBytes
     // counts them) throws std::bad_alloc, as a failed allocation would: the
     // way to see what a band that runs out of memory gives.
     explicit Renderer(int threads, std::size_t memoryLimit = SIZE_MAX);
+
+    // The drawing threads, started on first use.
+    WorkerPool& Pool();
 
     void SetScene(PreparedScene scene);
     PreparedScene& Scene() { return scene_; }

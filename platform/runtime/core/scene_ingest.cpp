@@ -139,6 +139,23 @@ std::vector<const Record*> ListOf(const Record* head, int limit) {
     return records;
 }
 
+// A scene whose every face is wholly transparent would give an empty
+// picture, which shows nothing of the model; exporters write d 0 where they
+// mean nothing of the kind, so such faces are drawn opaque instead. A face
+// counts as seen when its opacity reaches half of the picture's least step.
+void ShowSomething(PreparedScene& scene) {
+    constexpr float kLeastSeen = 0.5f / 255;
+    std::vector<uint8_t> drawn(scene.materials.size());
+    for (const uint16_t m : scene.materialOf) drawn[m] = 1;
+    for (std::size_t m = 0; m < drawn.size(); ++m)
+        if (drawn[m] != 0 && scene.materials[m].opacity >= kLeastSeen) return;
+    for (std::size_t m = 0; m < drawn.size(); ++m)
+        if (drawn[m] != 0) {
+            scene.materials[m].opacity = 1;
+            scene.drawnOpaque = true;
+        }
+}
+
 }  // namespace
 
 std::u16string FolderOf(const std::u16string& path) {
@@ -152,7 +169,7 @@ std::u16string ResolveMapName(const char* name, std::size_t length, const std::u
     return IsAbsolute(wide) ? wide : folder + wide;
 }
 
-void IngestScene(const Scene& scene, const std::u16string& documentFolder, PreparedScene& out) {
+void IngestScene(const Scene& scene, const std::u16string& documentFolder, WorkerPool& pool, PreparedScene& out) {
     out = PreparedScene{};
     for (const Material* m : ListOf(scene.materials, kMaxMaterials)) out.materials.push_back(Prepare(*m, documentFolder));
     const uint32_t materialCount = static_cast<uint32_t>(out.materials.size());
@@ -180,7 +197,8 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Prepa
     out.materialOf.reserve(triangles);
     out.vertices.reserve(std::min<uint64_t>(positions, 3 * triangles));
     for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) AppendMesh(*mesh, materialCount, out.origin, out);
+        if (mesh->hidden == 0) AppendMesh(*mesh, materialCount, out.origin, pool, out);
+    ShowSomething(out);
     out.vertices.shrink_to_fit();
     out.indices.shrink_to_fit();
     out.materialOf.shrink_to_fit();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/runtime/core/prepared_scene.h"
+#include "platform/runtime/core/worker_pool.h"
 #include "protocol/scene_records.h"
 
 namespace rt3d {
@@ -21,10 +22,12 @@ inline constexpr uint32_t kMaxTriangles = 1u << 27;
 // The longest list walked; records beyond it are not read.
 inline constexpr int kMaxListLength = 1 << 20;
 
-// Fills `out` from `scene`. Map file names are resolved against
-// `documentFolder` (ending in a separator, or empty). Throws std::bad_alloc
-// when the scene does not fit in memory.
-void IngestScene(const Scene& scene, const std::u16string& documentFolder, PreparedScene& out);
+// Fills `out` from `scene`, sharing the work among the pool's threads. Map
+// file names are resolved against `documentFolder` (ending in a separator,
+// or empty). When every drawn face's material is too transparent to leave
+// a trace, those materials are made opaque and `out.drawnOpaque` says so.
+// Throws std::bad_alloc when the scene does not fit in memory.
+void IngestScene(const Scene& scene, const std::u16string& documentFolder, WorkerPool& pool, PreparedScene& out);
 
 // The folder of a document path (up to and including its last separator).
 std::u16string FolderOf(const std::u16string& path);

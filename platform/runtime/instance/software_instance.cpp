@@ -99,7 +99,7 @@ uint8_t SoftwareInstance::ReadScene(V4CRuntimeStream* stream, int32_t, int32_t) 
         sceneReady_ = false;
         const std::u16string name = stream->GetName();
         PreparedScene prepared;
-        IngestScene(*scene, FolderOf(name.substr(0, name.size() - 4)), prepared);
+        IngestScene(*scene, FolderOf(name.substr(0, name.size() - 4)), renderer_.Pool(), prepared);
         renderer_.SetScene(std::move(prepared));
         camera_ = FramingCamera(renderer_.Scene().bounds);
         view_.reset();
@@ -160,6 +160,9 @@ void SoftwareInstance::Draw(const RenderTarget& target) {
     }
     if (!mapsLoaded_) {
         LoadMaps(renderer_.Scene(), files_, renderer_.Textures());
+        if (renderer_.Scene().drawnOpaque)
+            Tell(files_, u"Every face of the scene has a wholly transparent material; the faces are drawn opaque, "
+                         u"as the picture would otherwise show nothing of them.");
         mapsLoaded_ = true;
     }
     if (!view_) view_ = ViewOf(camera_, imageWidth_, imageHeight_, renderer_.Scene().bounds, renderer_.Scene().origin);

@@ -33,7 +33,7 @@ Mesh& SceneBuilder::AddMesh(std::vector<Vec3> positions, std::vector<Vec2> uvs, 
     return m;
 }
 
-Face& SceneBuilder::AddFace(Mesh& mesh, std::initializer_list<Corner> corners, int32_t material) {
+Face& SceneBuilder::AddFace(Mesh& mesh, const std::vector<Corner>& corners, int32_t material) {
     std::vector<Face>* list = nullptr;
     for (std::size_t i = 0; i < meshes_.size(); ++i)
         if (&meshes_[i] == &mesh) list = &faces_[i];

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <deque>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ public:
     Mesh& AddMesh(std::vector<Vec3> positions, std::vector<Vec2> uvs = {}, std::vector<Vec3> normals = {});
     // A face of `mesh`; corners of -1 uv (or normal) leave the face without
     // that array.
-    Face& AddFace(Mesh& mesh, std::initializer_list<Corner> corners, int32_t material = -1);
+    Face& AddFace(Mesh& mesh, const std::vector<Corner>& corners, int32_t material = -1);
     // A quad from four positions given counter-clockwise seen from its front.
     Face& AddQuad(Mesh& mesh, int32_t first, int32_t material = -1);
     Material& AddMaterial(Rgb diffuse, bool twoSided = true, const std::string& diffuseMap = "");
