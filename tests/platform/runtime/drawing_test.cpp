@@ -21,7 +21,7 @@ constexpr int kSide = 64;
 constexpr double kDistance = 10;
 // Beyond this distance from an edge (in pixels) no sample of a pixel lies
 // on the edge's other side.
-constexpr double kSampleReach = 0.4;
+constexpr double kSampleReach = 0.45;
 
 // Where LookAlongY(kDistance) puts a point of the plane y = 0.
 struct PixelPoint {
