@@ -317,19 +317,21 @@ public:
 
     // The opaque pass's points for one pixel.
     void Pixel(int at, int px, int py) {
-        uint32_t done = 0;
-        for (int k = 0; k < kSamples; ++k) {
-            if ((done >> k & 1) != 0) continue;
-            const uint32_t entry = s_.id[at][k];
+        __m128i ids[kSampleVectors];
+        for (int h = 0; h < kSampleVectors; ++h) ids[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.id[at] + 4 * h));
+        constexpr uint32_t kAll = (1u << kSamples) - 1;
+        for (uint32_t left = kAll; left != 0;) {
+            // The samples that show the same triangle as the first one left.
+            const uint32_t entry = s_.id[at][__builtin_ctz(left)];
+            const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(entry));
             uint32_t mask = 0;
-            for (int j = k; j < kSamples; ++j)
-                if (s_.id[at][j] == entry) mask |= 1u << j;
-            done |= mask;
-            if (entry == kNoTriangle) {
+            for (int h = 0; h < kSampleVectors; ++h)
+                mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids[h], wanted)))) << (4 * h);
+            left &= ~mask;
+            if (entry == kNoTriangle)
                 Deliver(at, mask, _mm_setzero_ps());
-                continue;
-            }
-            Add(SetUp(entry), at, px, py, mask, -1);
+            else
+                Add(SetUp(entry), at, px, py, mask, -1);
         }
     }
 
@@ -381,8 +383,8 @@ private:
     }
 
     void Deliver(int at, uint32_t mask, __m128 colour) {
-        for (int k = 0; k < kSamples; ++k)
-            if ((mask >> k & 1) != 0) _mm_storeu_ps(reinterpret_cast<float*>(&s_.colour[at][k]), colour);
+        for (uint32_t left = mask; left != 0; left &= left - 1)
+            _mm_storeu_ps(reinterpret_cast<float*>(&s_.colour[at][__builtin_ctz(left)]), colour);
     }
 
     void Flush() {
@@ -439,9 +441,16 @@ void BlendLayers(TileScratch& s) {
                 const Layer& layer = s.layers[s.layerOrder[i]];
                 if ((layer.mask >> k & 1) != 0) s.sampleLayers.emplace_back(layer.depth[k], s.layerOrder[i]);
             }
-            // Farther first: a smaller 1/w.
-            std::stable_sort(s.sampleLayers.begin(), s.sampleLayers.end(),
-                             [](const auto& p, const auto& q) { return p.first < q.first; });
+            // Farther first (a smaller 1/w). They come nearly in order, the
+            // triangles sorted farthest first, so an insertion sort moves
+            // few; stacks of many are sorted as a whole.
+            auto& order = s.sampleLayers;
+            if (order.size() > 32) {
+                std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+            } else {
+                for (std::size_t i = 1; i < order.size(); ++i)
+                    for (std::size_t j = i; j > 0 && order[j].first < order[j - 1].first; --j) std::swap(order[j], order[j - 1]);
+            }
             __m128 behind = _mm_loadu_ps(reinterpret_cast<const float*>(&s.colour[at][k]));
             for (const auto& [depth, index] : s.sampleLayers) {
                 const __m128 front = _mm_loadu_ps(reinterpret_cast<const float*>(&s.layers[index].colour));

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "protocol/runtime_records.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr int kSide = 64;
 constexpr double kDistance = 10;
 // Beyond this distance from an edge (in pixels) no sample of a pixel lies
-// on the edge's other side.
+// on the edge's other side: the samples lie within it of the pixel's centre.
 constexpr double kSampleReach = 0.45;
 
 // Where LookAlongY(kDistance) puts a point of the plane y = 0.
@@ -101,6 +103,37 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
         // Half of 25.6 by 22.4 pixels.
         EXPECT_NEAR(coverage, 286.72, 3);
     }
+}
+
+// A square turned a little about the view axis: along its edges near
+// vertical and near horizontal, the pixels' alpha takes each of the nine
+// shares of eight samples, and no value between them.
+TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
+    constexpr double kTurn = 0.06, kHalf = 3.5;
+    SceneBuilder b;
+    b.AddMaterial({1, 0, 0});
+    std::vector<Vec3> corners;
+    for (const auto& [x, z] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}})
+        corners.push_back({kHalf * (x * std::cos(kTurn) - z * std::sin(kTurn)), 0,
+                           kHalf * (x * std::sin(kTurn) + z * std::cos(kTurn))});
+    b.AddQuad(b.AddMesh(corners), 0, 0);
+    Session s(&b.scene(), kSide, kSide);
+    ASSERT_TRUE(s.loaded());
+    s.LookAlongY(kDistance);
+    s.Unlit();
+    const Picture p = s.Render(kSide);
+    std::map<int, int> levels;
+    for (int k = 0; k <= 8; ++k) levels[static_cast<int>(std::lround(k * 255.0 / 8))] = k;
+    // Alphas seen along the near-vertical edges and the near-horizontal ones.
+    std::set<int> seen[2];
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int alpha = p.At(x, y)[3];
+            ASSERT_EQ(levels.count(alpha), 1u) << "alpha " << alpha << " at " << x << "," << y;
+            const double dx = x + 0.5 - kSide / 2, dy = y + 0.5 - kSide / 2;
+            seen[std::fabs(dx) > std::fabs(dy)].insert(alpha);
+        }
+    for (const std::set<int>& edge : seen) EXPECT_EQ(edge.size(), levels.size());
 }
 
 TEST(Drawing, FacesSeenFromBehindAreDrawnOnlyWhenTwoSided) {
