@@ -472,6 +472,12 @@ uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
 // distances, greater for the farther.
 float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
 
+bool SameCorners(const Corners& a, const Corners& b) {
+    for (int k = 0; k < 3; ++k)
+        if (a.s[k].x != b.s[k].x || a.s[k].y != b.s[k].y || a.s[k].invW != b.s[k].invW) return false;
+    return true;
+}
+
 bool NoTriangleIn(const FrameBins& bins, std::size_t tile) {
     for (int c = 0; c < bins.ChunkCount(); ++c)
         if (bins.Chunk(c).head[tile] != kNoTriangle) return false;
@@ -518,6 +524,7 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     // triangle comes.
     s.translucent.clear();
     bool opaque = false, cleared = false;
+    Corners previous{};
     for (int c = 0; c < in.bins.ChunkCount(); ++c) {
         const BinChunk& chunk = in.bins.Chunk(c);
         for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
@@ -530,7 +537,11 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
                     continue;
                 }
                 if (!cleared) ClearSamples(region, s, tileX0, tileY0);
+                // A copy of the opaque triangle before it has its depth at
+                // every sample and wins none: it is nearer nowhere.
+                if (cleared && SameCorners(corners, previous)) continue;
                 cleared = true;
+                previous = corners;
                 opaque = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0) || opaque;
             }
         }
