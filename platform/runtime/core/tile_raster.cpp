@@ -414,6 +414,34 @@ private:
     int count_ = 0;
 };
 
+// A layer's colour blended over what a sample shows behind it.
+void BlendOver(Premultiplied& behind, const Premultiplied& front) {
+    auto* sample = reinterpret_cast<float*>(&behind);
+    const __m128 colour = _mm_loadu_ps(reinterpret_cast<const float*>(&front));
+    const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(colour, colour, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm_storeu_ps(sample, _mm_add_ps(colour, _mm_mul_ps(_mm_loadu_ps(sample), keep)));
+}
+
+// Whether the layers `order` names, taken in turn, come no nearer (1/w
+// no greater) at any sample they cover than one before them there.
+bool InOrderAtEverySample(const TileScratch& s, const uint32_t* order, uint32_t count) {
+    const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+    __m128 nearest[kSampleVectors];
+    for (__m128& n : nearest) n = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 inverted = _mm_setzero_ps();
+    for (uint32_t i = 0; i < count; ++i) {
+        const Layer& layer = s.layers[order[i]];
+        for (int h = 0; h < kSampleVectors; ++h) {
+            const __m128i lanes = _mm_set1_epi32(static_cast<int32_t>(layer.mask >> (4 * h)));
+            const __m128 covered = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(lanes, bits), bits));
+            const __m128 depth = _mm_loadu_ps(layer.depth + 4 * h);
+            inverted = _mm_or_ps(inverted, _mm_and_ps(covered, _mm_cmplt_ps(depth, nearest[h])));
+            nearest[h] = Select(covered, _mm_max_ps(nearest[h], depth), nearest[h]);
+        }
+    }
+    return _mm_movemask_ps(inverted) == 0;
+}
+
 // Blends each pixel's layers over its samples, at each sample from the
 // farthest to the nearest layer there; layers at one depth keep the order
 // of their triangles (farthest first by the sum of their corners'
@@ -435,29 +463,44 @@ void BlendLayers(TileScratch& s) {
     for (int at = 0; at < TileScratch::kArea; ++at) {
         const uint32_t end = s.layerEnd[at];
         if (end == begin) continue;
+        Premultiplied (&samples)[kSamples] = s.colour[at];
+        // The pixel's layers by their depth at their first sample. Layers
+        // that do not cross inside the pixel are then in order at every
+        // sample they cover, which one pass over their depths confirms, and
+        // are blended so; otherwise each sample's layers are put in order
+        // of their own.
+        uint32_t* const first = s.layerOrder.data() + begin;
+        const uint32_t count = end - begin;
+        auto key = [&s](uint32_t index) {
+            const Layer& layer = s.layers[index];
+            return layer.depth[__builtin_ctz(layer.mask)];
+        };
+        if (count > 32) {
+            std::stable_sort(first, first + count, [&key](uint32_t p, uint32_t q) { return key(p) < key(q); });
+        } else {
+            for (uint32_t i = 1; i < count; ++i)
+                for (uint32_t j = i; j > 0 && key(first[j]) < key(first[j - 1]); --j) std::swap(first[j], first[j - 1]);
+        }
+        if (InOrderAtEverySample(s, first, count)) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const Layer& layer = s.layers[first[i]];
+                for (uint32_t left = layer.mask; left != 0; left &= left - 1)
+                    BlendOver(samples[__builtin_ctz(left)], layer.colour);
+            }
+            begin = end;
+            continue;
+        }
         for (int k = 0; k < kSamples; ++k) {
-            s.sampleLayers.clear();
-            for (uint32_t i = begin; i < end; ++i) {
-                const Layer& layer = s.layers[s.layerOrder[i]];
-                if ((layer.mask >> k & 1) != 0) s.sampleLayers.emplace_back(layer.depth[k], s.layerOrder[i]);
-            }
-            // Farther first (a smaller 1/w). They come nearly in order, the
-            // triangles sorted farthest first, so an insertion sort moves
-            // few; stacks of many are sorted as a whole.
             auto& order = s.sampleLayers;
-            if (order.size() > 32) {
-                std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-            } else {
-                for (std::size_t i = 1; i < order.size(); ++i)
-                    for (std::size_t j = i; j > 0 && order[j].first < order[j - 1].first; --j) std::swap(order[j], order[j - 1]);
+            order.clear();
+            for (uint32_t i = 0; i < count; ++i) {
+                const Layer& layer = s.layers[first[i]];
+                if ((layer.mask >> k & 1) != 0) order.emplace_back(layer.depth[k], first[i]);
             }
-            __m128 behind = _mm_loadu_ps(reinterpret_cast<const float*>(&s.colour[at][k]));
-            for (const auto& [depth, index] : s.sampleLayers) {
-                const __m128 front = _mm_loadu_ps(reinterpret_cast<const float*>(&s.layers[index].colour));
-                const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(front, front, _MM_SHUFFLE(3, 3, 3, 3)));
-                behind = _mm_add_ps(front, _mm_mul_ps(behind, keep));
-            }
-            _mm_storeu_ps(reinterpret_cast<float*>(&s.colour[at][k]), behind);
+            // Farther first (a smaller 1/w), layers at one depth in the
+            // order they came.
+            std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+            for (const auto& [depth, index] : order) BlendOver(samples[k], s.layers[index].colour);
         }
         begin = end;
     }

@@ -1,5 +1,6 @@
 // What a picture must show for small scenes: which pixels a triangle covers
-// and in what colour, which faces are culled, which surface is in front and
+// and in what colour with how many levels of alpha along its edges, which
+// faces are culled, which surface is in front (of stacked copies too) and
 // what the camera's near and far distances keep.
 #include <gtest/gtest.h>
 
@@ -197,6 +198,54 @@ TEST(Drawing, NearerQuadHidesTheFartherOneInEitherOrder) {
         const uint8_t* farOnly = p.At(kSide / 2 + static_cast<int>(kSide * 1.3 / 11), kSide / 2);
         EXPECT_EQ(farOnly[2], 255);
         EXPECT_EQ(farOnly[1], 0);
+    }
+}
+
+// Many copies of one red triangle, alone or with a green one that lies
+// nearer on the same rays (each corner halfway to the camera, so that both
+// land on the same screen positions), before or after the copies: the
+// copies draw as one, and the nearer one covers them wherever they are.
+TEST(Drawing, StackedCopiesDrawAsOneAndANearerTriangleOnTheSameRaysHidesThem) {
+    constexpr int kCopies = 40;
+    // Camera at y = -kDistance: corners at y = 2 and their halfway points.
+    const Vec3 far[3] = {{-3, 2, -2}, {3, 2, -2}, {0, 2, 3}};
+    Vec3 near[3];
+    for (int k = 0; k < 3; ++k) near[k] = {far[k].x / 2, (far[k].y - kDistance) / 2, far[k].z / 2};
+    auto draw = [&](int copiesBefore, bool nearer, int copiesAfter) {
+        SceneBuilder b;
+        b.AddMaterial({1, 0, 0});
+        b.AddMaterial({0, 1, 0});
+        auto copies = [&](int count) {
+            for (int k = 0; k < count; ++k) b.AddFace(b.AddMesh({far[0], far[1], far[2]}), {{0}, {1}, {2}}, 0);
+        };
+        copies(copiesBefore);
+        if (nearer) b.AddFace(b.AddMesh({near[0], near[1], near[2]}), {{0}, {1}, {2}}, 1);
+        copies(copiesAfter);
+        Session s(&b.scene(), kSide, kSide);
+        EXPECT_TRUE(s.loaded());
+        s.LookAlongY(kDistance);
+        s.Unlit();
+        return s.Render(kSide);
+    };
+    const Picture red = draw(1, false, 0), green = draw(0, true, 0);
+    EXPECT_EQ(red.At(kSide / 2, kSide / 2)[2], 255);
+    EXPECT_EQ(green.At(kSide / 2, kSide / 2)[1], 255);
+    struct Case {
+        const char* name;
+        int copiesBefore;
+        bool nearer;
+        int copiesAfter;
+        const Picture& expected;
+    };
+    const Case cases[] = {
+        {"copies alone", kCopies, false, 0, red},
+        {"copies, then the nearer one", kCopies, true, 0, green},
+        {"the nearer one, then copies", 0, true, kCopies, green},
+        {"copies on both sides of the nearer one", kCopies, true, kCopies, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(draw(c.copiesBefore, c.nearer, c.copiesAfter).bgra == c.expected.bgra);
     }
 }
 
