@@ -95,17 +95,27 @@ DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 enum class Coverage { opaque, translucent, translucentAlone };
 
 // A triangle as it is rasterised: its corners counter-clockwise, its depth
-// plane, and its nearest depth, which no sample's depth exceeds (the plane
-// is clamped to it, so that rounding never lets a sample come nearer than
-// every corner: a block where everything is at least that near can then be
-// skipped with no change to any sample, whichever band the block is in).
+// plane, and for each block of the tile its box reaches, its nearest depth
+// over the block, which no sample's depth there exceeds (the plane is
+// clamped to it, so that rounding never lets a sample come nearer: a block
+// where everything stored is at least that near can then be skipped with
+// no change to any sample, whichever band the block is in).
 struct RasterInput {
     ScreenVertex a, b, d;
     DepthPlane plane;
-    float nearest;
+    float nearest[TileScratch::kBlocks];
     uint32_t entry;
     bool narrow;
 };
+
+// The plane's greatest value over the whole of block (bx, by) of the tile
+// at (tileX0, tileY0), and no more than at the nearest corner.
+float NearestInBlock(const DepthPlane& p, float corners, int bx, int by, int tileX0, int tileY0) {
+    constexpr int kSide = 1 << TileScratch::kBlockShift;
+    const float left = static_cast<float>(tileX0 + bx * kSide) - p.x0, top = static_cast<float>(tileY0 + by * kSide) - p.y0;
+    const float across = p.perX * (p.perX > 0 ? left + kSide : left), down = p.perY * (p.perY > 0 ? top + kSide : top);
+    return std::min(corners, p.base + down + across);
+}
 
 // Rasterises the triangle over pixels [px0, px1] x [py0, py1] of the tile
 // at (tileX0, tileY0), a pixel's samples at once, kSampleVectors vectors
@@ -132,7 +142,7 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
         for (int j = 0; j < 3; ++j) lane[j][h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e[j].lane + 4 * h));
     }
     const __m128 perX = _mm_set1_ps(t.plane.perX), perY = _mm_set1_ps(t.plane.perY), base = _mm_set1_ps(t.plane.base);
-    const __m128 x0 = _mm_set1_ps(t.plane.x0), y0 = _mm_set1_ps(t.plane.y0), nearest = _mm_set1_ps(t.nearest);
+    const __m128 x0 = _mm_set1_ps(t.plane.x0), y0 = _mm_set1_ps(t.plane.y0);
     const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(t.entry));
     uint32_t row[3];
     for (int j = 0; j < 3; ++j) {
@@ -149,6 +159,7 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
                 _mm_add_ps(base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY[h]), y0)));
         }
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        const float* nearestInRow = t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
         for (int px = px0; px <= px1; ++px) {
             // Inside all three edges: sign bits clear.
             __m128i keep[kSampleVectors];
@@ -161,6 +172,7 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
             const int at = rowStart + px;
             if (_mm_movemask_epi8(any) == 0) continue;
             uint32_t mask = 0;
+            const __m128 nearest = _mm_set1_ps(nearestInRow[(px - tileX0) >> TileScratch::kBlockShift]);
             for (int h = 0; h < kSampleVectors; ++h) {
                 const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX[h]), x0);
                 const __m128 z = _mm_min_ps(_mm_add_ps(rowDepth[h], _mm_mul_ps(perX, x)), nearest);
@@ -223,8 +235,8 @@ constexpr int kBlockTestArea = 64;
 
 // Rasterises the triangle over the pixels of `r` that it may cover, but
 // in the blocks where every stored depth is at least as near as the
-// triangle's nearest point (there it would cover nothing); answers whether
-// it reached some pixel of `r` not so hidden.
+// triangle's nearest point in the block (there it would cover nothing);
+// answers whether it reached some pixel of `r` not so hidden.
 template <Coverage kind>
 bool RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
     if constexpr (kind != Coverage::opaque) s.coveredCount = 0;
@@ -237,26 +249,28 @@ bool RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
     const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
     if (px0 > px1 || py0 > py1) return false;
     constexpr int32_t kNarrow = 1 << 14;
-    const RasterInput t{a,           b, d, PlaneOf(a, b, d), std::max({a.invW, b.invW, d.invW}),
-                        entry, right - left < kNarrow && bottom - top < kNarrow};
+    RasterInput t{a, b, d, PlaneOf(a, b, d), {}, entry, right - left < kNarrow && bottom - top < kNarrow};
+    const float corners = std::max({a.invW, b.invW, d.invW});
+    constexpr int kShift = TileScratch::kBlockShift;
+    const int bx0 = (px0 - tileX0) >> kShift, bx1 = (px1 - tileX0) >> kShift;
+    const int by0 = (py0 - tileY0) >> kShift, by1 = (py1 - tileY0) >> kShift;
+    for (int by = by0; by <= by1; ++by)
+        for (int bx = bx0; bx <= bx1; ++bx)
+            t.nearest[by * TileScratch::kBlocksAcross + bx] = NearestInBlock(t.plane, corners, bx, by, tileX0, tileY0);
     if (kind == Coverage::translucentAlone || (px1 - px0 + 1) * (py1 - py0 + 1) < kBlockTestArea) {
         const bool written = RasterRect<kind>(t, px0, py0, px1, py1, s, tileX0, tileY0);
-        if (kind == Coverage::opaque && written) {
-            constexpr int kShift = TileScratch::kBlockShift;
-            for (int by = (py0 - tileY0) >> kShift; by <= (py1 - tileY0) >> kShift; ++by)
-                for (int bx = (px0 - tileX0) >> kShift; bx <= (px1 - tileX0) >> kShift; ++bx)
-                    s.changedBlocks |= 1u << (by * TileScratch::kBlocksAcross + bx);
-        }
+        if (kind == Coverage::opaque && written)
+            for (int by = by0; by <= by1; ++by)
+                for (int bx = bx0; bx <= bx1; ++bx) s.changedBlocks |= 1u << (by * TileScratch::kBlocksAcross + bx);
         return true;
     }
     // A row of blocks at a time, from the first block not hidden to the last.
-    constexpr int kShift = TileScratch::kBlockShift;
     bool reached = false;
-    for (int by = (py0 - tileY0) >> kShift; by <= (py1 - tileY0) >> kShift; ++by) {
+    for (int by = by0; by <= by1; ++by) {
         int first = -1, last = -1;
-        for (int bx = (px0 - tileX0) >> kShift; bx <= (px1 - tileX0) >> kShift; ++bx) {
+        for (int bx = bx0; bx <= bx1; ++bx) {
             const int block = by * TileScratch::kBlocksAcross + bx;
-            if (t.nearest <= BlockFarthest(s, block, r, tileX0, tileY0)) continue;
+            if (t.nearest[block] <= BlockFarthest(s, block, r, tileX0, tileY0)) continue;
             if (first < 0) first = bx;
             last = bx;
         }
