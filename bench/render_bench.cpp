@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
 
     std::map<std::pair<int64_t, BenchLook>, std::unique_ptr<Work, SceneFree>> works;
     std::printf("the runtime at %d samples a pixel, llvmpipe at the samples shown\n", rt3d::kSamples);
-    std::printf("%10s %11s %5s %7s %7s %11s %12s %10s %7s %11s %11s\n", "triangles", "image", "bands", "look", "threads",
-                "runtime ms", "llvmpipe ms", "lp samples", "ratio", "rt Mtri/s", "lp Mtri/s");
+    std::printf("%10s %11s %5s %7s %7s %11s %12s %10s %7s %11s %11s\n", "triangles", "image", "bands", "look",
+                "threads", "runtime ms", "llvmpipe ms", "lp samples", "ratio", "rt Mtri/s", "lp Mtri/s");
     int theirSamples = rt3d::kSamples;
     double worst = 0;
     int failures = 0;
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
             }
             const double ratio = ours / theirs;
             worst = std::max(worst, ratio);
-            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %10d %7.2f %11.2f %11.2f\n", static_cast<long long>(triangles),
-                        image, c.bands, look, threads, ours, theirs, theirSamples, ratio, triangles / ours / 1e3,
-                        triangles / theirs / 1e3);
+            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %10d %7.2f %11.2f %11.2f\n",
+                        static_cast<long long>(triangles), image, c.bands, look, threads, ours, theirs, theirSamples,
+                        ratio, triangles / ours / 1e3, triangles / theirs / 1e3);
             std::fflush(stdout);
         }
     }

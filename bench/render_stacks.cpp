@@ -54,7 +54,8 @@ int main() {
         }
         double times[4] = {-1, -1, -1, -1};
         if (!Time(same, cores, times[0], times[1]) || !Time(behind, cores, times[2], times[3])) {
-            std::fprintf(stderr, "render_stacks: the runtime did not draw %lld copies\n", static_cast<long long>(copies));
+            std::fprintf(stderr, "render_stacks: the runtime did not draw %lld copies\n",
+                         static_cast<long long>(copies));
             return 1;
         }
         std::printf("%10lld %14.1f %7.1f %14.1f %7.1f\n", static_cast<long long>(copies), times[0], times[1], times[2],

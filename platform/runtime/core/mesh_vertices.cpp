@@ -150,7 +150,8 @@ std::vector<uint8_t> DrawnPositions(const Mesh& mesh) {
         const Face& face = mesh.faces[f];
         if (!MayDraw(face) || !IndicesInRange(face.vertexIndices, face.cornerCount, vertexCount)) continue;
         bool finite = true;
-        for (int32_t k = 0; k < face.cornerCount && finite; ++k) finite = FitsFloat(mesh.vertices[face.vertexIndices[k]]);
+        for (int32_t k = 0; k < face.cornerCount && finite; ++k)
+            finite = FitsFloat(mesh.vertices[face.vertexIndices[k]]);
         if (!finite) continue;
         for (int32_t k = 0; k < face.cornerCount; ++k) drawn[static_cast<std::size_t>(face.vertexIndices[k])] = 1;
     }

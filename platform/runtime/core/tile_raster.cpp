@@ -112,7 +112,8 @@ struct RasterInput {
 // at (tileX0, tileY0), and no more than at the nearest corner.
 float NearestInBlock(const DepthPlane& p, float corners, int bx, int by, int tileX0, int tileY0) {
     constexpr int kSide = 1 << TileScratch::kBlockShift;
-    const float left = static_cast<float>(tileX0 + bx * kSide) - p.x0, top = static_cast<float>(tileY0 + by * kSide) - p.y0;
+    const float left = static_cast<float>(tileX0 + bx * kSide) - p.x0,
+                top = static_cast<float>(tileY0 + by * kSide) - p.y0;
     const float across = p.perX * (p.perX > 0 ? left + kSide : left), down = p.perY * (p.perY > 0 ? top + kSide : top);
     return std::min(corners, p.base + down + across);
 }
@@ -154,12 +155,14 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
         __m128i v[3][kSampleVectors];
         __m128 rowDepth[kSampleVectors];
         for (int h = 0; h < kSampleVectors; ++h) {
-            for (int j = 0; j < 3; ++j) v[j][h] = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[j])), lane[j][h]);
-            rowDepth[h] =
-                _mm_add_ps(base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY[h]), y0)));
+            for (int j = 0; j < 3; ++j)
+                v[j][h] = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[j])), lane[j][h]);
+            rowDepth[h] = _mm_add_ps(
+                base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY[h]), y0)));
         }
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
-        const float* nearestInRow = t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
+        const float* nearestInRow =
+            t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
         for (int px = px0; px <= px1; ++px) {
             // Inside all three edges: sign bits clear.
             __m128i keep[kSampleVectors];
@@ -206,7 +209,8 @@ PixelRect BlockRect(int block, PixelRect region, int tileX0, int tileY0) {
     constexpr int kSide = 1 << TileScratch::kBlockShift;
     const int x = tileX0 + (block % TileScratch::kBlocksAcross) * kSide;
     const int y = tileY0 + (block / TileScratch::kBlocksAcross) * kSide;
-    return {std::max(region.x0, x), std::max(region.y0, y), std::min(region.x1, x + kSide), std::min(region.y1, y + kSide)};
+    return {std::max(region.x0, x), std::max(region.y0, y), std::min(region.x1, x + kSide),
+            std::min(region.y1, y + kSide)};
 }
 
 // The farthest depth stored in a block's pixels within `region` (infinite
@@ -276,7 +280,8 @@ bool RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
         }
         if (first < 0) continue;
         reached = true;
-        const int x0 = std::max(px0, tileX0 + (first << kShift)), x1 = std::min(px1, tileX0 + ((last + 1) << kShift) - 1);
+        const int x0 = std::max(px0, tileX0 + (first << kShift)),
+                  x1 = std::min(px1, tileX0 + ((last + 1) << kShift) - 1);
         const int y0 = std::max(py0, tileY0 + (by << kShift)), y1 = std::min(py1, tileY0 + ((by + 1) << kShift) - 1);
         if (RasterRect<kind>(t, x0, y0, x1, y1, s, tileX0, tileY0) && kind == Coverage::opaque)
             for (int bx = first; bx <= last; ++bx) s.changedBlocks |= 1u << (by * TileScratch::kBlocksAcross + bx);
@@ -332,7 +337,8 @@ public:
     // The opaque pass's points for one pixel.
     void Pixel(int at, int px, int py) {
         __m128i ids[kSampleVectors];
-        for (int h = 0; h < kSampleVectors; ++h) ids[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.id[at] + 4 * h));
+        for (int h = 0; h < kSampleVectors; ++h)
+            ids[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.id[at] + 4 * h));
         constexpr uint32_t kAll = (1u << kSamples) - 1;
         for (uint32_t left = kAll; left != 0;) {
             // The samples that show the same triangle as the first one left.
@@ -340,7 +346,8 @@ public:
             const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(entry));
             uint32_t mask = 0;
             for (int h = 0; h < kSampleVectors; ++h)
-                mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids[h], wanted)))) << (4 * h);
+                mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids[h], wanted))))
+                        << (4 * h);
             left &= ~mask;
             if (entry == kNoTriangle)
                 Deliver(at, mask, _mm_setzero_ps());
@@ -412,7 +419,8 @@ private:
         for (int k = 0; k < count_; ++k) {
             const Target& p = target_[k];
             if (p.layer >= 0)
-                _mm_storeu_ps(reinterpret_cast<float*>(&s_.layers[static_cast<std::size_t>(p.layer)].colour), colours[k]);
+                _mm_storeu_ps(reinterpret_cast<float*>(&s_.layers[static_cast<std::size_t>(p.layer)].colour),
+                              colours[k]);
             else
                 Deliver(p.at, p.mask, _mm_or_ps(_mm_and_ps(colours[k], colourOnly), opaque));
         }
@@ -477,7 +485,7 @@ void BlendLayers(TileScratch& s) {
     for (int at = 0; at < TileScratch::kArea; ++at) {
         const uint32_t end = s.layerEnd[at];
         if (end == begin) continue;
-        Premultiplied (&samples)[kSamples] = s.colour[at];
+        Premultiplied(&samples)[kSamples] = s.colour[at];
         // The pixel's layers by their depth at their first sample. Layers
         // that do not cross inside the pixel are then in order at every
         // sample they cover, which one pass over their depths confirms, and
@@ -513,7 +521,8 @@ void BlendLayers(TileScratch& s) {
             }
             // Farther first (a smaller 1/w), layers at one depth in the
             // order they came.
-            std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& p, const auto& q) { return p.first < q.first; });
             for (const auto& [depth, index] : order) BlendOver(samples[k], s.layers[index].colour);
         }
         begin = end;

@@ -278,7 +278,7 @@ TEST(Framing, CompactModelsFillMostOfTheSmallerSide) {
 TEST(Framing, PositionsThatNoFaceNamesLeaveTheFramingAsItIs) {
     constexpr int kWidth = 96, kHeight = 72;
     const std::vector<Vec3> model = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
-                                     {0, -1, -1}, {0, 1, -1}, {0, 1, 1},  {0, -1, 1}};
+                                     {0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
     auto draw = [&](bool helpers) {
         SceneBuilder b;
         b.AddMaterial({0.8, 0.6, 0.2});
