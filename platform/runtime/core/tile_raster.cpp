@@ -363,9 +363,12 @@ public:
         for (int k = 0; k < s_.coveredCount; ++k) {
             const int at = static_cast<int>(s_.covered[k] >> kSamples);
             const uint32_t mask = s_.covered[k] & ((1u << kSamples) - 1);
-            Layer layer{static_cast<uint32_t>(at), mask, {}, {}};
-            std::copy(s_.coveredDepth[k], s_.coveredDepth[k] + kSamples, layer.depth);
-            s_.layers.push_back(layer);
+            // Filled where it lies: a record built aside and copied in
+            // costs more than the rest of the layer's set-up.
+            Layer& layer = s_.layers.emplace_back();
+            layer.at = static_cast<uint32_t>(at);
+            layer.mask = mask;
+            std::memcpy(layer.depth, s_.coveredDepth[k], sizeof layer.depth);
             Add(t, at, tileX0 + at % kTileSize, tileY0 + at / kTileSize, mask,
                 static_cast<int32_t>(s_.layers.size() - 1));
         }
@@ -486,13 +489,33 @@ void BlendLayers(TileScratch& s) {
         const uint32_t end = s.layerEnd[at];
         if (end == begin) continue;
         Premultiplied(&samples)[kSamples] = s.colour[at];
+        uint32_t* const first = s.layerOrder.data() + begin;
+        const uint32_t count = end - begin;
+        auto blendInTurn = [&] {
+            for (uint32_t i = 0; i < count; ++i) {
+                const Layer& layer = s.layers[first[i]];
+                for (uint32_t left = layer.mask; left != 0; left &= left - 1)
+                    BlendOver(samples[__builtin_ctz(left)], layer.colour);
+            }
+        };
+        // Layers of neighbouring triangles of one surface share no sample:
+        // their order does not matter.
+        uint32_t seen = 0, shared = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t mask = s.layers[first[i]].mask;
+            shared |= seen & mask;
+            seen |= mask;
+        }
+        if (shared == 0) {
+            blendInTurn();
+            begin = end;
+            continue;
+        }
         // The pixel's layers by their depth at their first sample. Layers
         // that do not cross inside the pixel are then in order at every
         // sample they cover, which one pass over their depths confirms, and
         // are blended so; otherwise each sample's layers are put in order
         // of their own.
-        uint32_t* const first = s.layerOrder.data() + begin;
-        const uint32_t count = end - begin;
         auto key = [&s](uint32_t index) {
             const Layer& layer = s.layers[index];
             return layer.depth[__builtin_ctz(layer.mask)];
@@ -504,11 +527,7 @@ void BlendLayers(TileScratch& s) {
                 for (uint32_t j = i; j > 0 && key(first[j]) < key(first[j - 1]); --j) std::swap(first[j], first[j - 1]);
         }
         if (InOrderAtEverySample(s, first, count)) {
-            for (uint32_t i = 0; i < count; ++i) {
-                const Layer& layer = s.layers[first[i]];
-                for (uint32_t left = layer.mask; left != 0; left &= left - 1)
-                    BlendOver(samples[__builtin_ctz(left)], layer.colour);
-            }
+            blendInTurn();
             begin = end;
             continue;
         }
