@@ -1,6 +1,6 @@
 // The render benchmark: generated meshes drawn through the runtime as the
 // plug-in drives it, and by Mesa's llvmpipe on the same work with as many
-// samples a pixel as the runtime takes, with one thread and with one per
+// samples a pixel as the runtime takes (or the most llvmpipe offers), with one thread and with one per
 // core, at once and in 16 bands, plain and (in some cases) mapped and
 // translucent. Prints a table of median frame times and triangles per
 // second, and last the highest ratio of the runtime's time to llvmpipe's.
@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     std::map<std::pair<int64_t, BenchLook>, std::unique_ptr<Work, SceneFree>> works;
-    std::printf("the runtime and llvmpipe at %d samples a pixel\n", rt3d::kSamples);
-    std::printf("%10s %11s %5s %7s %7s %11s %12s %7s %11s %11s\n", "triangles", "image", "bands", "look", "threads",
-                "runtime ms", "llvmpipe ms", "ratio", "rt Mtri/s", "lp Mtri/s");
+    std::printf("the runtime at %d samples a pixel, llvmpipe at the samples shown\n", rt3d::kSamples);
+    std::printf("%10s %11s %5s %7s %7s %11s %12s %10s %7s %11s %11s\n", "triangles", "image", "bands", "look",
+                "threads", "runtime ms", "llvmpipe ms", "lp samples", "ratio", "rt Mtri/s", "lp Mtri/s");
+    int theirSamples = rt3d::kSamples;
     double worst = 0;
     int failures = 0;
     for (const RenderCase& c : kCases) {
@@ -99,7 +100,14 @@ int main(int argc, char** argv) {
                              static_cast<double>(instance.DataBytes()) / static_cast<double>(triangles));
             }
             runtime.reset();
-            const double theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, rt3d::kSamples, c.look, threads);
+            // llvmpipe may offer fewer samples a pixel than the runtime takes:
+            // it is then timed at the most it draws (found once, halving the
+            // count), which leaves it the lighter work.
+            double theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, theirSamples, c.look, threads);
+            while (theirs < 0 && theirSamples > 1) {
+                theirSamples /= 2;
+                theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, theirSamples, c.look, threads);
+            }
             if (ours < 0 || !drawn || theirs < 0) {
                 std::printf("%10lld %11s %5d %7s %7d %11s\n", static_cast<long long>(triangles), image, c.bands, look,
                             threads, ours < 0 || !drawn ? "failed" : "llvmpipe failed");
@@ -108,9 +116,9 @@ int main(int argc, char** argv) {
             }
             const double ratio = ours / theirs;
             worst = std::max(worst, ratio);
-            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %7.2f %11.2f %11.2f\n", static_cast<long long>(triangles),
-                        image, c.bands, look, threads, ours, theirs, ratio, triangles / ours / 1e3,
-                        triangles / theirs / 1e3);
+            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %10d %7.2f %11.2f %11.2f\n",
+                        static_cast<long long>(triangles), image, c.bands, look, threads, ours, theirs, theirSamples,
+                        ratio, triangles / ours / 1e3, triangles / theirs / 1e3);
             std::fflush(stdout);
         }
     }

@@ -3,7 +3,7 @@
 // touches. It stays valid for every band of that image (same size, same
 // view, same scene), so an image drawn in bands transforms and bins once.
 //
-// Screen positions are fixed point with 4 fractional bits, sampled at four
+// Screen positions are fixed point with 4 fractional bits, sampled at eight
 // points in each pixel; integer edge functions make coverage exact,
 // watertight and independent of which band or tile evaluates them.
 #pragma once
@@ -28,12 +28,19 @@ inline constexpr int kTileSize = 1 << kTileShift;
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr float kGuardBand = 8192.0f;
 
-// The coverage samples of a pixel, in subpixels from its centre: a rotated
-// grid, so that edges near horizontal or vertical get four levels too.
-inline constexpr int kSamples = 4;
-inline constexpr int kSampleOffset[kSamples][2] = {{-2, -6}, {6, -2}, {2, 6}, {-6, 2}};
+// The coverage samples of a pixel, in subpixels from its centre: each
+// column and each row of an 8 x 8 grid over the pixel holds one of them,
+// so that edges near horizontal or vertical get eight levels too; of such
+// patterns, one whose samples stay near the centre (within 0.45 pixels)
+// and leave no wide gap along any direction, so that edges of every slope
+// get nearly as many. A pixel's samples are handled as two SSE vectors of
+// four.
+inline constexpr int kSamples = 8;
+inline constexpr int kSampleVectors = kSamples / 4;
+inline constexpr int kSampleOffset[kSamples][2] = {{-1, 7}, {1, -7}, {7, 1}, {-7, -1},
+                                                   {-5, 3}, {5, -3}, {-3, -5}, {3, 5}};
 // The farthest any sample lies from its pixel's centre along either axis.
-inline constexpr int kSampleReach = 6;
+inline constexpr int kSampleReach = 7;
 
 // The pixels some sample of which may lie within [low, high] (fixed
 // point); empty when first > last.

@@ -357,6 +357,21 @@ uint64_t TrianglesOf(const Mesh& mesh) {
     return triangles;
 }
 
+std::vector<uint8_t> DrawnPositions(const Mesh& mesh) {
+    const int32_t vertexCount = CountOf(mesh.vertexCount, mesh.vertices);
+    std::vector<uint8_t> drawn(static_cast<std::size_t>(vertexCount));
+    for (int32_t f = 0; f < CountOf(mesh.faceCount, mesh.faces); ++f) {
+        const Face& face = mesh.faces[f];
+        if (!MayDraw(face) || !IndicesInRange(face.vertexIndices, face.cornerCount, vertexCount)) continue;
+        bool finite = true;
+        for (int32_t k = 0; k < face.cornerCount && finite; ++k)
+            finite = FitsFloat(mesh.vertices[face.vertexIndices[k]]);
+        if (!finite) continue;
+        for (int32_t k = 0; k < face.cornerCount; ++k) drawn[static_cast<std::size_t>(face.vertexIndices[k])] = 1;
+    }
+    return drawn;
+}
+
 void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], WorkerPool& pool,
                 PreparedScene& out) {
     const Corners c = CollectCorners(mesh, materialCount, kMaxTriangles - out.TriangleCount(), pool);

@@ -7,6 +7,9 @@
 // bit for bit, on any number of them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/runtime/core/prepared_scene.h"
 #include "platform/runtime/core/worker_pool.h"
 #include "protocol/scene_records.h"
@@ -19,6 +22,10 @@ bool FitsFloat(const Vec3& v);
 
 // The most triangles AppendMesh makes of the mesh's faces.
 uint64_t TrianglesOf(const Mesh& mesh);
+
+// A flag for each of the mesh's positions: set where a drawable face (one
+// with corners enough, every position named and finite) names it.
+std::vector<uint8_t> DrawnPositions(const Mesh& mesh);
 
 // Appends the mesh's drawable faces to `out`; a face's material index is
 // taken when it is below `materialCount`, otherwise the default material

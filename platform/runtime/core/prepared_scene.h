@@ -69,7 +69,7 @@ struct PreparedScene {
     std::vector<uint16_t> materialOf;  // one per triangle, into materials
     std::vector<PreparedMaterial> materials;  // the last one is the default material
     std::vector<PointLight> lights;
-    Bounds bounds;  // of every finite position of the drawn meshes
+    Bounds bounds;  // of the positions of the faces drawn
     // The scene's centre, taken off every position (and the camera's) in
     // double precision before it becomes a float.
     double origin[3] = {0, 0, 0};

@@ -95,13 +95,16 @@ PreparedMaterial DefaultMaterial() {
     return p;
 }
 
-// Adds the mesh's positions to the bounds; `reach` holds how far the
-// outermost positions lie along each of the framing support directions.
+// Adds the positions of the mesh's drawable faces to the bounds; `reach`
+// holds how far the outermost positions lie along each of the framing
+// support directions. Points and lines are not drawn, so the positions
+// only they name are left out: a model's helper lines would otherwise
+// shrink it in the picture.
 void AddBounds(const Mesh& mesh, const double (&support)[kFramingEdges][3], Bounds& bounds,
                double (&reach)[kFramingEdges]) {
-    if (mesh.vertices == nullptr) return;
-    for (int32_t i = 0; i < mesh.vertexCount; ++i) {
-        if (!FitsFloat(mesh.vertices[i])) continue;
+    const std::vector<uint8_t> drawn = DrawnPositions(mesh);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == 0) continue;
         const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
         for (int a = 0; a < 3; ++a) {
             bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);

@@ -1,5 +1,6 @@
 // What a picture must show for small scenes: which pixels a triangle covers
-// and in what colour, which faces are culled, which surface is in front and
+// and in what colour with how many levels of alpha along its edges, which
+// faces are culled, which surface is in front (of stacked copies too) and
 // what the camera's near and far distances keep.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "protocol/runtime_records.h"
@@ -20,8 +23,8 @@ namespace {
 constexpr int kSide = 64;
 constexpr double kDistance = 10;
 // Beyond this distance from an edge (in pixels) no sample of a pixel lies
-// on the edge's other side.
-constexpr double kSampleReach = 0.4;
+// on the edge's other side: the samples lie within it of the pixel's centre.
+constexpr double kSampleReach = 0.45;
 
 // Where LookAlongY(kDistance) puts a point of the plane y = 0.
 struct PixelPoint {
@@ -103,6 +106,37 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
     }
 }
 
+// A square turned a little about the view axis: along its edges near
+// vertical and near horizontal, the pixels' alpha takes each of the nine
+// shares of eight samples, and no value between them.
+TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
+    constexpr double kTurn = 0.06, kHalf = 3.5;
+    SceneBuilder b;
+    b.AddMaterial({1, 0, 0});
+    std::vector<Vec3> corners;
+    for (const auto& [x, z] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}})
+        corners.push_back({kHalf * (x * std::cos(kTurn) - z * std::sin(kTurn)), 0,
+                           kHalf * (x * std::sin(kTurn) + z * std::cos(kTurn))});
+    b.AddQuad(b.AddMesh(corners), 0, 0);
+    Session s(&b.scene(), kSide, kSide);
+    ASSERT_TRUE(s.loaded());
+    s.LookAlongY(kDistance);
+    s.Unlit();
+    const Picture p = s.Render(kSide);
+    std::map<int, int> levels;
+    for (int k = 0; k <= 8; ++k) levels[static_cast<int>(std::lround(k * 255.0 / 8))] = k;
+    // Alphas seen along the near-vertical edges and the near-horizontal ones.
+    std::set<int> seen[2];
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int alpha = p.At(x, y)[3];
+            ASSERT_EQ(levels.count(alpha), 1u) << "alpha " << alpha << " at " << x << "," << y;
+            const double dx = x + 0.5 - kSide / 2, dy = y + 0.5 - kSide / 2;
+            seen[std::fabs(dx) > std::fabs(dy)].insert(alpha);
+        }
+    for (const std::set<int>& edge : seen) EXPECT_EQ(edge.size(), levels.size());
+}
+
 TEST(Drawing, FacesSeenFromBehindAreDrawnOnlyWhenTwoSided) {
     struct Case {
         const char* name;
@@ -164,6 +198,54 @@ TEST(Drawing, NearerQuadHidesTheFartherOneInEitherOrder) {
         const uint8_t* farOnly = p.At(kSide / 2 + static_cast<int>(kSide * 1.3 / 11), kSide / 2);
         EXPECT_EQ(farOnly[2], 255);
         EXPECT_EQ(farOnly[1], 0);
+    }
+}
+
+// Many copies of one red triangle, alone or with a green one that lies
+// nearer on the same rays (each corner halfway to the camera, so that both
+// land on the same screen positions), before or after the copies: the
+// copies draw as one, and the nearer one covers them wherever they are.
+TEST(Drawing, StackedCopiesDrawAsOneAndANearerTriangleOnTheSameRaysHidesThem) {
+    constexpr int kCopies = 40;
+    // Camera at y = -kDistance: corners at y = 2 and their halfway points.
+    const Vec3 far[3] = {{-3, 2, -2}, {3, 2, -2}, {0, 2, 3}};
+    Vec3 near[3];
+    for (int k = 0; k < 3; ++k) near[k] = {far[k].x / 2, (far[k].y - kDistance) / 2, far[k].z / 2};
+    auto draw = [&](int copiesBefore, bool nearer, int copiesAfter) {
+        SceneBuilder b;
+        b.AddMaterial({1, 0, 0});
+        b.AddMaterial({0, 1, 0});
+        auto copies = [&](int count) {
+            for (int k = 0; k < count; ++k) b.AddFace(b.AddMesh({far[0], far[1], far[2]}), {{0}, {1}, {2}}, 0);
+        };
+        copies(copiesBefore);
+        if (nearer) b.AddFace(b.AddMesh({near[0], near[1], near[2]}), {{0}, {1}, {2}}, 1);
+        copies(copiesAfter);
+        Session s(&b.scene(), kSide, kSide);
+        EXPECT_TRUE(s.loaded());
+        s.LookAlongY(kDistance);
+        s.Unlit();
+        return s.Render(kSide);
+    };
+    const Picture red = draw(1, false, 0), green = draw(0, true, 0);
+    EXPECT_EQ(red.At(kSide / 2, kSide / 2)[2], 255);
+    EXPECT_EQ(green.At(kSide / 2, kSide / 2)[1], 255);
+    struct Case {
+        const char* name;
+        int copiesBefore;
+        bool nearer;
+        int copiesAfter;
+        const Picture& expected;
+    };
+    const Case cases[] = {
+        {"copies alone", kCopies, false, 0, red},
+        {"copies, then the nearer one", kCopies, true, 0, green},
+        {"the nearer one, then copies", 0, true, kCopies, green},
+        {"copies on both sides of the nearer one", kCopies, true, kCopies, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(draw(c.copiesBefore, c.nearer, c.copiesAfter).bgra == c.expected.bgra);
     }
 }
 

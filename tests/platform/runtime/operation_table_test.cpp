@@ -85,7 +85,8 @@ TEST(OperationTable, EveryNamedPositionDoesItsOwnWork) {
 
     double bounds[6] = {};
     CallAt<void>(r, kRuntimeGetProperty, int32_t{kPropertySceneBounds}, static_cast<void*>(bounds), int32_t{0});
-    const double expected[6] = {0, 0, 0, 50, 50, 50};
+    // The box's faces; the position that no face names is not drawn.
+    const double expected[6] = {0, 0, 0, 2, 4, 2};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(bounds[k], expected[k]) << k;
 
     const double stops = 1.5;

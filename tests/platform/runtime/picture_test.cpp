@@ -1,7 +1,8 @@
-// How the picture looks: translucent surfaces over what lies behind them,
-// highlights that stay faint when broad, both sides of a face lit, the
-// framing of compact models and models far from the origin drawn as if
-// they were near it.
+// How the picture looks: translucent surfaces over what lies behind them
+// and over each other where they cross, highlights that stay faint when
+// broad, both sides of a face lit, the framing of compact models and of
+// what is drawn alone, and models far from the origin drawn as if they
+// were near it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,38 @@ TEST(Translucency, LayersBlendFarthestFirstInEitherOrder) {
         EXPECT_EQ(centre[0], 0);
         EXPECT_NEAR(centre[3], 191, 1);
     }
+}
+
+// Two half-translucent squares that cross along the vertical line x = 0,
+// the red one nearer left of it, the green one nearer right of it (each
+// split into two triangles along a diagonal): on each side the nearer one
+// is blended last, so the order switches where they cross.
+TEST(Translucency, CrossingSurfacesSwitchOrderWhereTheyCross) {
+    SceneBuilder b;
+    for (const Rgb colour : {Rgb{1, 0, 0}, Rgb{0, 1, 0}}) b.AddMaterial(colour).transparency = 0.5;
+    constexpr double kHalf = 3;
+    for (const int32_t material : {0, 1}) {
+        // y = x / 2 for the red one, y = -x / 2 for the green one.
+        const double lean = material == 0 ? 0.5 : -0.5;
+        b.AddQuad(b.AddMesh({{-kHalf, -lean * kHalf, -kHalf},
+                             {kHalf, lean * kHalf, -kHalf},
+                             {kHalf, lean * kHalf, kHalf},
+                             {-kHalf, -lean * kHalf, kHalf}}),
+                  0, material);
+    }
+    const Picture p = DrawUnlit(b);
+    // 0.5 of the nearer over 0.25 of the farther: 0.75 covered.
+    const uint8_t nearer = DisplayByte(0.5 / 0.75), farther = DisplayByte(0.25 / 0.75);
+    // Pixels at least two columns from the crossing, well inside both.
+    for (int dy = -12; dy <= 12; dy += 3)
+        for (const int dx : {-14, -9, -5, -2, 2, 5, 9, 14}) {
+            SCOPED_TRACE("pixel " + std::to_string(kSide / 2 + dx) + "," + std::to_string(kSide / 2 + dy));
+            const uint8_t* px = p.At(kSide / 2 + dx, kSide / 2 + dy);
+            EXPECT_NEAR(px[2], dx < 0 ? nearer : farther, 1);
+            EXPECT_NEAR(px[1], dx < 0 ? farther : nearer, 1);
+            EXPECT_EQ(px[0], 0);
+            EXPECT_NEAR(px[3], 191, 1);
+        }
 }
 
 // 4 x 1 maps: the diffuse map's alpha, or an opacity map's grey, is 0 over
@@ -237,6 +270,34 @@ TEST(Framing, CompactModelsFillMostOfTheSmallerSide) {
         EXPECT_GT(top, 0);
         EXPECT_LT(bottom, kHeight - 1);
     }
+}
+
+// Points and lines are not drawn: the positions only they name (a helper
+// line beside a model, a mesh of points) leave the framing as it is
+// without them.
+TEST(Framing, PositionsThatNoFaceNamesLeaveTheFramingAsItIs) {
+    constexpr int kWidth = 96, kHeight = 72;
+    const std::vector<Vec3> model = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
+                                     {0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
+    auto draw = [&](bool helpers) {
+        SceneBuilder b;
+        b.AddMaterial({0.8, 0.6, 0.2});
+        std::vector<Vec3> positions = model;
+        if (helpers) positions.insert(positions.end(), {{0, 0, 0}, {9, 4, 0}, {-3, 0, 7}});
+        Mesh& m = b.AddMesh(positions);
+        b.AddQuad(m, 0, 0);
+        b.AddQuad(m, 4, 0);
+        if (helpers) b.AddMesh({{-12, 5, -6}, {4, -9, 3}});
+        Session s(&b.scene(), kWidth, kHeight);
+        EXPECT_TRUE(s.loaded());
+        return s.Render(kHeight);
+    };
+    const Picture alone = draw(false), withHelpers = draw(true);
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) covered += alone.Drawn(x, y);
+    EXPECT_GT(covered, kWidth * kHeight / 4);
+    EXPECT_TRUE(alone.bgra == withHelpers.bgra);
 }
 
 // A model whose positions lie millions of units out, as survey data do,
