@@ -29,39 +29,96 @@ std::u16string Decimal(int64_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// The decoded map's index in `textures`, or -1 after reporting why not.
-int Load(const std::u16string& path, const FileAccess& access, std::vector<Texture>& textures) {
+// The file's bytes, or empty after reporting why not.
+std::vector<uint8_t> Contents(const std::u16string& path, const FileAccess& access) {
+    std::vector<uint8_t> bytes;
     StreamReference file{access.opener != nullptr ? access.opener(path.c_str(), access.openerContext) : nullptr};
     if (file.stream == nullptr) {
         Tell(access, u"The texture map " + path + u" could not be opened; its material keeps its colour.");
-        return -1;
+        return bytes;
     }
-    Texture texture;
-    DecodeResult result = DecodeResult::notAnImage;
     try {
-        std::vector<uint8_t> bytes;
-        if (ReadAll(*file.stream, bytes)) result = DecodeTexture(bytes.data(), bytes.size(), texture);
+        if (!ReadAll(*file.stream, bytes)) bytes.clear();
     } catch (const std::bad_alloc&) {
+        bytes.clear();
         Tell(access, u"The texture map " + path + u" did not fit in the memory left; its material keeps its colour.");
-        return -1;
+        return bytes;
     }
-    if (result == DecodeResult::tooLarge) {
-        Tell(access, u"The texture map " + path + u" is larger than " + Decimal(kMaxDecodedSide) +
-                         u" texels a side; its material keeps its colour.");
-        return -1;
-    }
-    if (result == DecodeResult::overBudget) {
-        Tell(access, u"The texture map " + path + u" would need more than " + Decimal(kDecodeBudget >> 20) +
-                         u" MiB to decode; its material keeps its colour.");
-        return -1;
-    }
-    if (result != DecodeResult::decoded) {
-        Tell(access, u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
-        return -1;
-    }
-    textures.push_back(std::move(texture));
-    return static_cast<int>(textures.size() - 1);
+    if (bytes.empty()) Tell(access, u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
+    return bytes;
 }
+
+int64_t KeptBytes(const Texture& texture) {
+    int64_t bytes = 0;
+    for (const MipLevel& level : texture.levels) bytes += static_cast<int64_t>(level.rgba.size());
+    return bytes;
+}
+
+// What one scene's maps have taken so far.
+class SceneMaps {
+public:
+    SceneMaps(const FileAccess& access, std::vector<Texture>& textures) : access_(access), textures_(textures) {}
+
+    // The index in `textures` of the map the file holds, or -1 after
+    // reporting why not. Bytes already decoded under another name give
+    // that map again, with nothing said: what was said was said once.
+    int Load(const std::u16string& path) {
+        std::vector<uint8_t> bytes = Contents(path, access_);
+        if (bytes.empty()) return -1;
+        for (const Decoded& d : decoded_)
+            if (d.bytes == bytes) return d.texture;
+        const int texture = Decode(path, bytes);
+        decoded_.push_back({std::move(bytes), texture});
+        return texture;
+    }
+
+private:
+    struct Decoded {
+        std::vector<uint8_t> bytes;
+        int texture;
+    };
+
+    int Decode(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+        Texture texture;
+        DecodeResult result;
+        try {
+            result = DecodeTexture(bytes.data(), bytes.size(), texture);
+        } catch (const std::bad_alloc&) {
+            Tell(access_,
+                 u"The texture map " + path + u" did not fit in the memory left; its material keeps its colour.");
+            return -1;
+        }
+        if (result == DecodeResult::tooLarge) {
+            Tell(access_, u"The texture map " + path + u" is larger than " + Decimal(kMaxDecodedSide) +
+                              u" texels a side; its material keeps its colour.");
+            return -1;
+        }
+        if (result == DecodeResult::overBudget) {
+            Tell(access_, u"The texture map " + path + u" would need more than " + Decimal(kDecodeBudget >> 20) +
+                              u" MiB to decode; its material keeps its colour.");
+            return -1;
+        }
+        if (result != DecodeResult::decoded) {
+            Tell(access_,
+                 u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
+            return -1;
+        }
+        const int64_t kept = KeptBytes(texture);
+        if (kept > kMapsBudget - kept_) {
+            Tell(access_, u"The texture map " + path + u" would take the scene's maps past " +
+                              Decimal(kMapsBudget >> 20) + u" MiB; its material keeps its colour.");
+            return -1;
+        }
+        kept_ += kept;
+        textures_.push_back(std::move(texture));
+        return static_cast<int>(textures_.size() - 1);
+    }
+
+    const FileAccess& access_;
+    std::vector<Texture>& textures_;
+    std::vector<Decoded> decoded_;
+    int64_t kept_ = 0;
+};
 
 }  // namespace
 
@@ -71,13 +128,14 @@ void Tell(const FileAccess& access, const std::u16string& text) {
 
 void LoadMaps(PreparedScene& scene, const FileAccess& access, std::vector<Texture>& textures) {
     textures.clear();
+    SceneMaps maps(access, textures);
     std::map<std::u16string, int> loaded;
     for (PreparedMaterial& m : scene.materials) {
         for (MapReference& map : m.maps) {
             map.texture = -1;
             if (map.path.empty()) continue;
             auto found = loaded.find(map.path);
-            if (found == loaded.end()) found = loaded.emplace(map.path, Load(map.path, access, textures)).first;
+            if (found == loaded.end()) found = loaded.emplace(map.path, maps.Load(map.path)).first;
             map.texture = found->second;
         }
         SetTranslucency(m, textures);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime/core/lane_math.h"
@@ -139,6 +140,50 @@ Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootp
     return TexelsOf({Mix(a.red, b.red, weights), Mix(a.green, b.green, weights), Mix(a.blue, b.blue, weights),
                      Mix(a.alpha, b.alpha, weights)},
                     values);
+}
+
+Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues values) {
+    auto squared = [](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)); };
+    const __m128 perU = _mm_set1_ps(at.texelsPerU), perV = _mm_set1_ps(at.texelsPerV);
+    const __m128 across = squared(_mm_mul_ps(at.uAcross, perU), _mm_mul_ps(at.vAcross, perV));
+    const __m128 down = squared(_mm_mul_ps(at.uDown, perU), _mm_mul_ps(at.vDown, perV));
+    const __m128 acrossLonger = _mm_cmpge_ps(across, down);
+    const __m128 major = _mm_max_ps(across, down), minor = _mm_min_ps(across, down);
+    // Each lane's number of taps, fractional: how many times the short
+    // axis goes into the long one, at most kMaxAnisotropicTaps. A NaN (no
+    // footprint known) gives one.
+    const __m128 one = _mm_set1_ps(1);
+    const __m128 ratio = _mm_mul_ps(major, _mm_div_ps(one, _mm_max_ps(minor, _mm_set1_ps(1e-30f))));
+    const __m128 taps = _mm_max_ps(
+        _mm_min_ps(Exp2Of4(_mm_mul_ps(_mm_set1_ps(0.5f), Log2Of4(_mm_max_ps(ratio, one)))),
+                   _mm_set1_ps(kMaxAnisotropicTaps)),
+        one);
+    alignas(16) float tapsOf[4];
+    _mm_store_ps(tapsOf, taps);
+    // A footprint up to a quarter longer one way than the other is round
+    // enough for one tap.
+    const float most = std::max(std::max(tapsOf[0], tapsOf[1]), std::max(tapsOf[2], tapsOf[3]));
+    const int count = std::min(kMaxAnisotropicTaps, static_cast<int>(std::ceil(most - 0.25f)));
+    if (count <= 1) return SampleTrilinear(t, at.u, at.v, major, values);
+    // Each tap covers its share of the long axis, and no less than the
+    // short one.
+    const __m128 share = _mm_max_ps(minor, _mm_div_ps(major, _mm_mul_ps(taps, taps)));
+    // The taps' centres span the long axis less one share, centred on the
+    // pixel's centre: in lane units, from -spread to +spread.
+    const __m128 spread = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(one, _mm_div_ps(one, taps)));
+    const __m128 axisU = Select(acrossLonger, at.uAcross, at.uDown);
+    const __m128 axisV = Select(acrossLonger, at.vAcross, at.vDown);
+    Texels sum{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (int k = 0; k < count; ++k) {
+        const __m128 along = _mm_mul_ps(spread, _mm_set1_ps(2.0f * static_cast<float>(k) / (count - 1) - 1.0f));
+        const Texels tap = SampleTrilinear(t, _mm_add_ps(at.u, _mm_mul_ps(axisU, along)),
+                                           _mm_add_ps(at.v, _mm_mul_ps(axisV, along)), share, values);
+        sum = {_mm_add_ps(sum.red, tap.red), _mm_add_ps(sum.green, tap.green), _mm_add_ps(sum.blue, tap.blue),
+               _mm_add_ps(sum.alpha, tap.alpha)};
+    }
+    const __m128 mean = _mm_set1_ps(1.0f / static_cast<float>(count));
+    return {_mm_mul_ps(sum.red, mean), _mm_mul_ps(sum.green, mean), _mm_mul_ps(sum.blue, mean),
+            _mm_mul_ps(sum.alpha, mean)};
 }
 
 }  // namespace rt3d
