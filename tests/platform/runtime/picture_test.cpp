@@ -1,7 +1,7 @@
 // How the picture looks: translucent surfaces over what lies behind them,
 // highlights that stay faint when broad, within the exponents of material
-// files, absent after `illum 1`, scaled by a specular map and the key's
-// alone, both sides of a face lit, the
+// files, absent after `illum 1`, scaled by a specular map, the key's alone
+// and widened where narrower than a pixel, both sides of a face lit, the
 // framing of compact models and models far from the origin drawn as if
 // they were near it.
 #include <gtest/gtest.h>
@@ -284,15 +284,16 @@ TEST(Highlights, AWhiteSpecularMapKeepsTheHighlightOfKs) {
 }
 
 // A sphere's highlights, Ks 1 less Ks 0, in lighting mode `mode` (1 the
-// key light alone, 2 the key and the fill), seen from LookAlongY(10).
-std::vector<double> SphereHighlight(int32_t mode, double ns) {
+// key light alone, 2 the key and the fill), seen from LookAlongY(10), the
+// sphere's centre moved by `shift` along x.
+std::vector<double> SphereHighlight(int32_t mode, double ns, double radius = 1, double shift = 0) {
     Picture pictures[2];
     for (int k = 0; k < 2; ++k) {
         SceneBuilder b;
         Material& m = b.AddMaterial({0.5, 0.5, 0.5});
         m.specular = k == 0 ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
         m.shininess2 = std::log(ns) / 10;
-        AddSphere(b, {0, 0, 0}, 1, 0, 48, 96);
+        AddSphere(b, {shift, 0, 0}, radius, 0, 48, 96);
         Session s(&b.scene(), kSide, kSide);
         EXPECT_TRUE(s.loaded());
         s.LookAlongY(10);
@@ -309,6 +310,24 @@ TEST(Highlights, TheFillLightGivesNoneOfItsOwn) {
     // Within a few steps of the bytes: the fill's diffuse light takes the
     // brightest pixels closer to white, where a step is wider.
     for (std::size_t i = 0; i < key.size(); ++i) ASSERT_NEAR(both[i], key[i], 0.02) << "pixel " << i;
+}
+
+// A highlight narrower than a pixel (Ns 1000 on a sphere some six pixels
+// across) is widened to the pixel rather than caught by some of its
+// samples and missed by others: the light it adds to the picture stays
+// about the same wherever the sphere lies among the pixels.
+TEST(Highlights, NarrowerThanAPixelTheyDoNotSparkle) {
+    std::vector<double> sums;
+    for (int eighths = 0; eighths < 8; ++eighths) {
+        const std::vector<double> h = SphereHighlight(1, 1000, 0.5, eighths / 8.0 * 10 / kSide);
+        double sum = 0;
+        for (double v : h) sum += std::max(v, 0.0);
+        sums.push_back(sum);
+    }
+    const double least = *std::min_element(sums.begin(), sums.end());
+    const double most = *std::max_element(sums.begin(), sums.end());
+    EXPECT_GT(least, 0.1);
+    EXPECT_LT(most, 1.25 * least);
 }
 
 // A square facing the camera by its corners' order or not, with the file's
