@@ -3,6 +3,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace rt3d {
 namespace {
@@ -29,22 +30,30 @@ std::u16string Decimal(int64_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+// Says why the map is left out: `why` follows its name.
+void LeaveOut(const FileAccess& access, const std::u16string& path, const std::u16string& why) {
+    Tell(access, u"The texture map " + path + u" " + why + u"; its material keeps its colour.");
+}
+
+constexpr char16_t kNoRoom[] = u"did not fit in the memory left";
+constexpr char16_t kNoImage[] = u"could not be read as an image";
+
 // The file's bytes, or empty after reporting why not.
 std::vector<uint8_t> Contents(const std::u16string& path, const FileAccess& access) {
     std::vector<uint8_t> bytes;
     StreamReference file{access.opener != nullptr ? access.opener(path.c_str(), access.openerContext) : nullptr};
     if (file.stream == nullptr) {
-        Tell(access, u"The texture map " + path + u" could not be opened; its material keeps its colour.");
+        LeaveOut(access, path, u"could not be opened");
         return bytes;
     }
     try {
         if (!ReadAll(*file.stream, bytes)) bytes.clear();
     } catch (const std::bad_alloc&) {
         bytes.clear();
-        Tell(access, u"The texture map " + path + u" did not fit in the memory left; its material keeps its colour.");
+        LeaveOut(access, path, kNoRoom);
         return bytes;
     }
-    if (bytes.empty()) Tell(access, u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
+    if (bytes.empty()) LeaveOut(access, path, kNoImage);
     return bytes;
 }
 
@@ -63,20 +72,28 @@ public:
     // reporting why not. Bytes already decoded under another name give
     // that map again, with nothing said: what was said was said once.
     int Load(const std::u16string& path) {
-        std::vector<uint8_t> bytes = Contents(path, access_);
+        const std::vector<uint8_t> bytes = Contents(path, access_);
         if (bytes.empty()) return -1;
-        for (const Decoded& d : decoded_)
-            if (d.bytes == bytes) return d.texture;
+        const Digest digest = DigestOf(bytes);
+        const auto found = decoded_.find(digest);
+        if (found != decoded_.end()) return found->second;
         const int texture = Decode(path, bytes);
-        decoded_.push_back({std::move(bytes), texture});
+        decoded_.emplace(digest, texture);
         return texture;
     }
 
 private:
-    struct Decoded {
-        std::vector<uint8_t> bytes;
-        int texture;
-    };
+    // Files are told apart by their size and a 64-bit FNV-1a hash of their
+    // bytes rather than by the bytes themselves, which could hold as much
+    // of the 32-bit address space as the decoded maps: two different files
+    // alike in both are not met by chance, and one made to be would only
+    // show one of its maps in place of the other.
+    using Digest = std::pair<std::size_t, uint64_t>;
+    static Digest DigestOf(const std::vector<uint8_t>& bytes) {
+        uint64_t hash = 14695981039346656037u;
+        for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211u;
+        return {bytes.size(), hash};
+    }
 
     int Decode(const std::u16string& path, const std::vector<uint8_t>& bytes) {
         Texture texture;
@@ -84,29 +101,24 @@ private:
         try {
             result = DecodeTexture(bytes.data(), bytes.size(), texture);
         } catch (const std::bad_alloc&) {
-            Tell(access_,
-                 u"The texture map " + path + u" did not fit in the memory left; its material keeps its colour.");
+            LeaveOut(access_, path, kNoRoom);
             return -1;
         }
         if (result == DecodeResult::tooLarge) {
-            Tell(access_, u"The texture map " + path + u" is larger than " + Decimal(kMaxDecodedSide) +
-                              u" texels a side; its material keeps its colour.");
+            LeaveOut(access_, path, u"is larger than " + Decimal(kMaxDecodedSide) + u" texels a side");
             return -1;
         }
         if (result == DecodeResult::overBudget) {
-            Tell(access_, u"The texture map " + path + u" would need more than " + Decimal(kDecodeBudget >> 20) +
-                              u" MiB to decode; its material keeps its colour.");
+            LeaveOut(access_, path, u"would need more than " + Decimal(kDecodeBudget >> 20) + u" MiB to decode");
             return -1;
         }
         if (result != DecodeResult::decoded) {
-            Tell(access_,
-                 u"The texture map " + path + u" could not be read as an image; its material keeps its colour.");
+            LeaveOut(access_, path, kNoImage);
             return -1;
         }
         const int64_t kept = KeptBytes(texture);
         if (kept > kMapsBudget - kept_) {
-            Tell(access_, u"The texture map " + path + u" would take the scene's maps past " +
-                              Decimal(kMapsBudget >> 20) + u" MiB; its material keeps its colour.");
+            LeaveOut(access_, path, u"would take the scene's maps past " + Decimal(kMapsBudget >> 20) + u" MiB");
             return -1;
         }
         kept_ += kept;
@@ -116,7 +128,7 @@ private:
 
     const FileAccess& access_;
     std::vector<Texture>& textures_;
-    std::vector<Decoded> decoded_;
+    std::map<Digest, int> decoded_;
     int64_t kept_ = 0;
 };
 
