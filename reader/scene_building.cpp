@@ -1,6 +1,7 @@
 #include "reader/scene_building.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -156,7 +157,9 @@ Material* NewMaterial() {
     m->specular = {lit, lit, lit};
     m->emissive = {0.0, 0.0, 0.0};
     m->shininess = 0.2;
-    m->shininess2 = 1.0;
+    // Ns 32: a moderate highlight for models whose materials say nothing of
+    // theirs.
+    m->shininess2 = std::log(32.0) / 10.0;
     m->transparency = 0.0;
     m->reflection = 0.15;
     m->selfIllum = 0;

@@ -1,5 +1,6 @@
 #include "tests/common/test_scenes.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -239,7 +240,7 @@ Material* ReaderMaterial() {
     material->diffuse = {lit, lit, lit};
     material->specular = {lit, lit, lit};
     material->shininess = 0.2;
-    material->shininess2 = 1.0;
+    material->shininess2 = std::log(32.0) / 10.0;
     material->reflection = 0.15;
     material->shading = 4;
     material->twoSided = 1;

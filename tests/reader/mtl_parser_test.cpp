@@ -83,6 +83,8 @@ TEST(MTLParser, TrReadsAsADissolveUnlessTheMaterialHasOne) {
 }
 
 TEST(MTLParser, ShininessFollowsNsAndIllum) {
+    // A new material starts at Ns 32.
+    const double kInitialShininess2 = std::log(32.0) / 10;
     const struct {
         const char* lines;
         double shininess, shininess2;
@@ -91,12 +93,12 @@ TEST(MTLParser, ShininessFollowsNsAndIllum) {
         {"Ns -100", 0.2, 0.46051701859880917},
         {"Ns 0", 0.2, 0.0},
         {"Ns -0", 0.2, 0.0},
-        {"Ns x", 0.2, 1.0},
+        {"Ns x", 0.2, kInitialShininess2},
         {"illum 1\nNs 100", 0.0, 0.0},
         {"Ns 100\nillum 1", 0.0, 0.0},
-        {"illum 2", 0.2, 1.0},
+        {"illum 2", 0.2, kInitialShininess2},
         {"illum 1.9", 0.0, 0.0},
-        {"illum x", 0.2, 1.0},
+        {"illum x", 0.2, kInitialShininess2},
     };
     for (const auto& c : cases) {
         const ScenePtr scene = WithLibrary(std::string("newmtl m\n") + c.lines + "\n");

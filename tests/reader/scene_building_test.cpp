@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -143,7 +144,7 @@ TEST(SceneBuilding, NewMeshAndMaterialStartWithTheirValues) {
         {"specular.blue", m->specular.blue, 0.7529411764705882},
         {"emissive.red", m->emissive.red, 0.0},
         {"shininess", m->shininess, 0.2},
-        {"shininess2", m->shininess2, 1.0},
+        {"shininess2", m->shininess2, std::log(32.0) / 10.0},  // Ns 32
         {"transparency", m->transparency, 0.0},
         {"reflection", m->reflection, 0.15},
         {"selfIllum", double(m->selfIllum), 0},

@@ -45,6 +45,16 @@ Plane Weighted(const Plane (&weights)[3], const float (&value)[3]) {
     return p;
 }
 
+// How far, squared and in radians, the direction of `n` turns when n
+// changes by `change`: the part of the change across n, over n's length.
+__m128 TurnSquared(const F3x4& n, const F3x4& change) {
+    const __m128 length = Dot4(n, n);
+    const __m128 along = Dot4(n, change);
+    const __m128 across = _mm_sub_ps(Dot4(change, change), _mm_div_ps(_mm_mul_ps(along, along), length));
+    const __m128 usable = _mm_cmpgt_ps(length, _mm_set1_ps(1e-30f));
+    return _mm_and_ps(usable, _mm_max_ps(_mm_div_ps(across, length), _mm_setzero_ps()));
+}
+
 }  // namespace
 
 void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
@@ -153,9 +163,12 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
 
     // The weighted normal needs no division by the weights' sum: it is
     // made unit length, and turned towards the viewer, either way.
-    F3x4 n = {plane([](const TriangleShading& s) -> const Plane& { return s.normal[0]; }).value,
-              plane([](const TriangleShading& s) -> const Plane& { return s.normal[1]; }).value,
-              plane([](const TriangleShading& s) -> const Plane& { return s.normal[2]; }).value};
+    const PlaneLanes normal[3] = {plane([](const TriangleShading& s) -> const Plane& { return s.normal[0]; }),
+                                  plane([](const TriangleShading& s) -> const Plane& { return s.normal[1]; }),
+                                  plane([](const TriangleShading& s) -> const Plane& { return s.normal[2]; })};
+    F3x4 n = {normal[0].value, normal[1].value, normal[2].value};
+    p.normalSpread = _mm_and_ps(valid, _mm_add_ps(TurnSquared(n, {normal[0].perX, normal[1].perX, normal[2].perX}),
+                                                  TurnSquared(n, {normal[0].perY, normal[1].perY, normal[2].perY})));
     n = NormalizeFastOr4(Select(valid, n, lanes.Vector([](const TriangleShading& s) { return s.meanNormal; })), back);
     const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, p.toViewer), _mm_setzero_ps()), negative);
     p.normal = {_mm_xor_ps(n.x, flip), _mm_xor_ps(n.y, flip), _mm_xor_ps(n.z, flip)};

@@ -45,6 +45,8 @@ F3 LinearColour(const Rgb& c) {
     return {LinearOf(display.x), LinearOf(display.y), LinearOf(display.z)};
 }
 
+constexpr double kMaxExponent = 1000.0;
+
 // Normalised Blinn-Phong: the peak grows with the exponent as the lobe
 // narrows, so that the light a highlight reflects stays about the same and
 // a broad one is faint.
@@ -75,9 +77,12 @@ PreparedMaterial Prepare(const Material& m, const std::u16string& folder) {
     p.specular = LinearColour(m.specular);
     p.emissive = LinearColour(m.emissive);
     // The MTL reader keeps ln(Ns) / 10; Ns 0, common in exported files,
-    // gives the broadest highlight.
+    // gives the broadest highlight, and exponents past Ns's own range (up to
+    // 1000) would only draw specks narrower than any pixel.
     const double exponent = std::exp(10.0 * m.shininess2);
-    SetHighlight(p, std::isnan(m.shininess2) ? 32.0f : static_cast<float>(std::clamp(exponent, 1.0, 65536.0)));
+    SetHighlight(p, std::isnan(m.shininess2) ? 32.0f : static_cast<float>(std::clamp(exponent, 1.0, kMaxExponent)));
+    // `illum 1` clears shininess: a surface without highlights.
+    if (!(m.shininess > 0)) p.specular = {0, 0, 0};
     const double opacity = std::isfinite(m.transparency) ? 1.0 - m.transparency : 1.0;
     p.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
     p.twoSided = m.twoSided != 0;

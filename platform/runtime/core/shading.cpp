@@ -6,15 +6,19 @@ namespace rt3d {
 namespace {
 
 // The default lights, in the camera's frame: a key light from the upper
-// left and a softer fill from the lower right, both in front of the model,
-// and an ambient share of the surface's colour. At the levels the plug-in
-// sets (0.7 each), a white surface facing the key comes out near white
-// and one facing away keeps about a third of its brightness.
+// left in front of the model, a fill from the right that reaches the faces
+// turned from the key (from the side, so that it leaves the faces the key
+// lights to the key, and they keep their shape), and an ambient share of
+// the surface's colour. Set beside a path tracer's pictures of the same
+// models under an even white sky: at the levels the plug-in sets (0.7
+// each), the faces of a white cube that the framing camera sees come out
+// at 207, 221 and 227 of 255, a white face towards the key at 250, so that
+// white stays near white and maps keep their brightness.
 constexpr F3 kKeyFromCamera{-0.55f, 0.6f, 0.58f};
-constexpr float kKeyIntensity = 1.2f;
-constexpr F3 kFillFromCamera{0.65f, -0.3f, 0.7f};
-constexpr float kFillIntensity = 0.45f;
-constexpr float kAmbientShare = 0.2f;
+constexpr float kKeyIntensity = 1.05f;
+constexpr F3 kFillFromCamera{0.95f, -0.15f, 0.1f};
+constexpr float kFillIntensity = 0.8f;
+constexpr float kAmbientShare = 0.3f;
 // How steep a bump map's slopes make the surface: the normal tilts by this
 // much per unit of height change from one texel to the next.
 constexpr float kBumpSteepness = 3.0f;
@@ -49,7 +53,7 @@ FrameLighting LightingFor(const PreparedScene& scene, const View& view, const Sh
     }
     if (s.lightingMode >= 2 || s.lightingMode <= -2) {
         const float k = kFillIntensity * s.fillLevel;
-        f.directional.push_back({InScene(view, kFillFromCamera), F3{k, k, k}});
+        f.directional.push_back({InScene(view, kFillFromCamera), F3{k, k, k}, false});
     }
     return f;
 }
@@ -90,15 +94,18 @@ bool MapTexels(const FrameLighting& frame, const PreparedMaterial& m, const std:
     if (t == nullptr) return false;
     const MapReference& map = m.maps[use];
     const MipLevel& first = t->levels[0];
-    const __m128 w = _mm_set1_ps(static_cast<float>(first.width) * map.uScale);
-    const __m128 h = _mm_set1_ps(static_cast<float>(first.height) * map.vScale);
-    auto squared = [](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)); };
-    // The pixel's larger extent across the map, squared.
-    const __m128 across = squared(_mm_mul_ps(at.uAcross, w), _mm_mul_ps(at.vAcross, h));
-    const __m128 down = squared(_mm_mul_ps(at.uDown, w), _mm_mul_ps(at.vDown, h));
+    const __m128 uScale = _mm_set1_ps(map.uScale), vScale = _mm_set1_ps(map.vScale);
+    const Footprints footprints{MapU(map, at.u),
+                                MapV(map, at.v),
+                                _mm_mul_ps(at.uAcross, uScale),
+                                _mm_mul_ps(at.vAcross, vScale),
+                                _mm_mul_ps(at.uDown, uScale),
+                                _mm_mul_ps(at.vDown, vScale),
+                                static_cast<float>(first.width),
+                                static_cast<float>(first.height)};
     // Opacity and heights are data; the other maps are colours.
     const TexelValues values = use == kOpacityMap || use == kBumpMap ? TexelValues::data : TexelValues::colour;
-    out = SampleTrilinear(*t, MapU(map, at.u), MapV(map, at.v), _mm_max_ps(across, down), values);
+    out = SampleFootprints(*t, footprints, values);
     return true;
 }
 
@@ -127,18 +134,46 @@ struct HighlightLanes {
     __m128 floor, exponent, scale;
 };
 
+// The materials' highlights widened by how far the normal turns within
+// the pixel: a lobe narrower than that would light some of the pixel's
+// samples and miss the others, and sparkle as the model turns. A lobe of
+// exponent s spreads the cosine's angle by about 1/s (its variance), the
+// pixel adds its own spread, and the peak drops as the lobe widens so that
+// the light reflected stays the same.
+HighlightLanes FilteredHighlights(const FrameLighting& frame, const LaneFields<PreparedMaterial>& lanes,
+                                  __m128 normalSpread) {
+    const __m128 one = _mm_set1_ps(1);
+    const __m128 given = lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; });
+    const __m128 scale = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightScale; });
+    const __m128 floor = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; });
+    const __m128 specular = _mm_set1_ps(frame.specular);
+    const __m128 widened = _mm_div_ps(given, _mm_add_ps(one, _mm_mul_ps(given, normalSpread)));
+    // Lanes the pixel hardly widens keep their material's figures as they
+    // stand.
+    const __m128 keep = _mm_cmpge_ps(widened, _mm_mul_ps(given, _mm_set1_ps(0.99f)));
+    if (_mm_movemask_ps(keep) == 0xF) return {floor, given, _mm_mul_ps(specular, scale)};
+    const __m128 exponent = _mm_max_ps(widened, one);
+    const __m128 peak =
+        _mm_mul_ps(_mm_add_ps(exponent, _mm_set1_ps(2)), _mm_set1_ps(static_cast<float>(1 / (8 * 3.14159265358979))));
+    // Below this cosine the widened highlight is under 1/1024 of its light.
+    const __m128 below = _mm_min_ps(one, _mm_div_ps(one, _mm_mul_ps(_mm_set1_ps(1024), peak)));
+    const __m128 widenedFloor = Exp2Of4(_mm_div_ps(Log2Of4(below), exponent));
+    return {Select(keep, floor, widenedFloor), Select(keep, given, exponent),
+            _mm_mul_ps(specular, Select(keep, scale, peak))};
+}
+
 // One light's diffuse and highlight terms, added to `diffuse` and
 // `highlight`; `towards` are unit vectors from the points to the light.
 // Inlined, so that the sums stay in registers.
 [[gnu::always_inline]] inline void AddLight(const FrameLighting& frame, const HighlightLanes& m, const F3x4& n,
-                                            const F3x4& toViewer, const F3x4& towards, F3 colour, F3x4& diffuse,
-                                            F3x4& highlight) {
+                                            const F3x4& toViewer, const F3x4& towards, F3 colour, bool highlights,
+                                            F3x4& diffuse, F3x4& highlight) {
     const __m128 cosine = Dot4(n, towards);
     const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
     if (_mm_movemask_ps(lit) == 0) return;
     const F3x4 color = Broadcast(colour);
     diffuse = diffuse + color * _mm_and_ps(lit, cosine);
-    if (frame.draft || frame.specular <= 0) return;
+    if (!highlights || frame.draft || frame.specular <= 0) return;
     const F3x4 halfway = towards + toViewer;
     const __m128 squared = Dot4(halfway, halfway);
     const __m128 facing =
@@ -172,16 +207,12 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
     if (!frame.lit) return {(emissive + base) * _mm_mul_ps(alpha, exposure), alpha};
 
     const F3x4 n = BumpedNormals(frame, maps, textures, p);
-    const HighlightLanes highlights{lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; }),
-                                    lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; }),
-                                    _mm_mul_ps(_mm_set1_ps(frame.specular), lanes.Scalar([](const PreparedMaterial& x) {
-                                        return x.highlightScale;
-                                    }))};
+    const HighlightLanes highlights = FilteredHighlights(frame, lanes, p.normalSpread);
     F3x4 diffuse = Broadcast(F3{}), highlight = Broadcast(F3{});
     for (const DirectionalLight& l : frame.directional)
-        AddLight(frame, highlights, n, p.toViewer, Broadcast(l.towards), l.color, diffuse, highlight);
+        AddLight(frame, highlights, n, p.toViewer, Broadcast(l.towards), l.color, l.highlights, diffuse, highlight);
     for (const PointLight& l : frame.points)
-        AddLight(frame, highlights, n, p.toViewer, NormalizeFastOr4(Broadcast(l.position) - p.point, n), l.color,
+        AddLight(frame, highlights, n, p.toViewer, NormalizeFastOr4(Broadcast(l.position) - p.point, n), l.color, true,
                  diffuse, highlight);
     F3x4 ambient = Broadcast(F3{1, 1, 1});
     if (MapTexels(frame, maps, textures, kAmbientMap, p.at, texels)) ambient = ColourOf(texels);

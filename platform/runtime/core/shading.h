@@ -30,6 +30,9 @@ struct ShadingSettings {
 struct DirectionalLight {
     F3 towards;  // unit vector from the surface to the light
     F3 color;
+    // A fill light only lifts what the key leaves dark: a second highlight
+    // on every shiny surface would show where it stands.
+    bool highlights = true;
 };
 
 // Everything shading needs that stays the same over one frame.
@@ -48,12 +51,14 @@ FrameLighting LightingFor(const PreparedScene& scene, const View& view, const Sh
 // next, across and down), `normal` a unit normal facing the viewer's side,
 // `tangent` and `bitangent` the directions in which u and v grow (for bump
 // maps), `toViewer` a unit vector and `point` the point in scene
-// coordinates (for point lights).
+// coordinates (for point lights), `normalSpread` how far the normal turns
+// over the pixel (the squares of its turns across and down, in radians, added).
 struct MapPoints {
     __m128 u, v, uAcross, vAcross, uDown, vDown;
 };
 struct SurfacePoints {
     F3x4 normal, tangent, bitangent, toViewer, point;
+    __m128 normalSpread;
     MapPoints at;
 };
 

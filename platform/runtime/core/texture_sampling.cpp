@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime/core/lane_math.h"
@@ -111,34 +112,92 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 
 __m128 Mix(__m128 a, __m128 b, __m128 weight) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)); }
 
-}  // namespace
+// The two levels each lane's footprint falls between, and its weight on
+// the coarser one: chosen once for all the taps of a footprint.
+struct Levels {
+    const MipLevel* fine[4];
+    const MipLevel* coarse[4];
+    __m128 weights;
+    bool blend;  // some lane's weight is not 0
+};
 
-Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootprint, TexelValues values) {
+[[gnu::always_inline]] inline Levels LevelsFor(const Texture& t, __m128 squaredFootprint) {
+    Levels l;
     const int last = static_cast<int>(t.levels.size()) - 1;
     // A footprint under a texel (or NaN) takes the first level alone.
     const __m128 lod = _mm_min_ps(_mm_mul_ps(_mm_set1_ps(0.5f), Log2Of4(_mm_max_ps(squaredFootprint, _mm_set1_ps(1)))),
                                   _mm_set1_ps(static_cast<float>(last)));
     const __m128i fineLevel = _mm_cvttps_epi32(lod);
-    const __m128 weights = _mm_sub_ps(lod, _mm_cvtepi32_ps(fineLevel));
+    l.weights = _mm_sub_ps(lod, _mm_cvtepi32_ps(fineLevel));
     alignas(16) int32_t level[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(level), fineLevel);
-    const MipLevel* fine[4];
-    const MipLevel* coarse[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-        fine[k] = &t.levels[static_cast<std::size_t>(level[k])];
-        coarse[k] = &t.levels[static_cast<std::size_t>(std::min(level[k] + 1, last))];
+        l.fine[k] = &t.levels[static_cast<std::size_t>(level[k])];
+        l.coarse[k] = &t.levels[static_cast<std::size_t>(std::min(level[k] + 1, last))];
     }
     // The last level's weight is 0 (the level of detail stops there).
-    const bool blend = _mm_movemask_ps(_mm_cmpneq_ps(weights, _mm_setzero_ps())) != 0;
-    const Texels a = Bilinear(fine, u, v);
-    if (!blend) return TexelsOf(a, values);
+    l.blend = _mm_movemask_ps(_mm_cmpneq_ps(l.weights, _mm_setzero_ps())) != 0;
+    return l;
+}
+
+[[gnu::always_inline]] inline Texels SampleLevels(const Levels& l, __m128 u, __m128 v, TexelValues values) {
+    const Texels a = Bilinear(l.fine, u, v);
+    if (!l.blend) return TexelsOf(a, values);
     // Lanes that need one level only mix it with weight 0, which leaves it
     // exactly as it is.
-    const Texels b = Bilinear(coarse, u, v);
-    return TexelsOf({Mix(a.red, b.red, weights), Mix(a.green, b.green, weights), Mix(a.blue, b.blue, weights),
-                     Mix(a.alpha, b.alpha, weights)},
+    const Texels b = Bilinear(l.coarse, u, v);
+    return TexelsOf({Mix(a.red, b.red, l.weights), Mix(a.green, b.green, l.weights), Mix(a.blue, b.blue, l.weights),
+                     Mix(a.alpha, b.alpha, l.weights)},
                     values);
+}
+
+}  // namespace
+
+Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootprint, TexelValues values) {
+    return SampleLevels(LevelsFor(t, squaredFootprint), u, v, values);
+}
+
+Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues values) {
+    auto squared = [](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)); };
+    const __m128 perU = _mm_set1_ps(at.texelsPerU), perV = _mm_set1_ps(at.texelsPerV);
+    const __m128 across = squared(_mm_mul_ps(at.uAcross, perU), _mm_mul_ps(at.vAcross, perV));
+    const __m128 down = squared(_mm_mul_ps(at.uDown, perU), _mm_mul_ps(at.vDown, perV));
+    const __m128 acrossLonger = _mm_cmpge_ps(across, down);
+    const __m128 major = _mm_max_ps(across, down), minor = _mm_min_ps(across, down);
+    // Each lane's number of taps: how many whole times the short axis goes
+    // into the long one, at most kMaxAnisotropicTaps, so that a footprint
+    // less than twice as long one way as the other takes one. A NaN (no
+    // footprint known) gives one.
+    const __m128 one = _mm_set1_ps(1);
+    const __m128 ratio = _mm_mul_ps(major, _mm_div_ps(one, _mm_max_ps(minor, _mm_set1_ps(1e-30f))));
+    const __m128 taps =
+        _mm_min_ps(Floor4(_mm_sqrt_ps(_mm_max_ps(ratio, one))), _mm_set1_ps(static_cast<float>(kMaxAnisotropicTaps)));
+    alignas(16) float tapsOf[4];
+    _mm_store_ps(tapsOf, taps);
+    const int count =
+        static_cast<int>(std::max(std::max(tapsOf[0], tapsOf[1]), std::max(tapsOf[2], tapsOf[3])));
+    if (count <= 1) return SampleTrilinear(t, at.u, at.v, major, values);
+    // Each tap covers its share of the long axis, and no less than the
+    // short one.
+    const __m128 share = _mm_max_ps(minor, _mm_div_ps(major, _mm_mul_ps(taps, taps)));
+    // The taps' centres span the long axis less one share, centred on the
+    // pixel's centre: in lane units, from -spread to +spread.
+    const __m128 spread = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(one, _mm_div_ps(one, taps)));
+    const __m128 axisU = Select(acrossLonger, at.uAcross, at.uDown);
+    const __m128 axisV = Select(acrossLonger, at.vAcross, at.vDown);
+    const Levels levels = LevelsFor(t, share);
+    Texels sum{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (int k = 0; k < count; ++k) {
+        const __m128 along = _mm_mul_ps(spread, _mm_set1_ps(2.0f * static_cast<float>(k) / (count - 1) - 1.0f));
+        const Texels tap = SampleLevels(levels, _mm_add_ps(at.u, _mm_mul_ps(axisU, along)),
+                                        _mm_add_ps(at.v, _mm_mul_ps(axisV, along)), values);
+        sum = {_mm_add_ps(sum.red, tap.red), _mm_add_ps(sum.green, tap.green), _mm_add_ps(sum.blue, tap.blue),
+               _mm_add_ps(sum.alpha, tap.alpha)};
+    }
+    const __m128 mean = _mm_set1_ps(1.0f / static_cast<float>(count));
+    return {_mm_mul_ps(sum.red, mean), _mm_mul_ps(sum.green, mean), _mm_mul_ps(sum.blue, mean),
+            _mm_mul_ps(sum.alpha, mean)};
 }
 
 }  // namespace rt3d

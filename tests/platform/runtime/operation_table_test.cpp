@@ -253,8 +253,9 @@ TEST(Instance, PropertiesChangeThePictureAsDocumented) {
     const auto exposed = [](double stops) {
         return static_cast<uint8_t>(std::lround(255 * DisplayOfLinear(std::exp2(stops) * LinearOfDisplay(0.25))));
     };
-    // Ambient light alone is a share of the diffuse colour, Ka or not.
-    const uint8_t ambientOnly = 20;
+    // Ambient light alone is a share (0.3) of the diffuse colour at the
+    // ambient level, Ka or not.
+    const uint8_t ambientOnly = static_cast<uint8_t>(std::lround(255 * DisplayOfLinear(0.3 * 0.7 * LinearOfDisplay(0.25))));
     const Case cases[] = {
         {"unlit: the diffuse colour", 0, {1, 1, 1, 1}, 0, 0, 0.5, 64},
         {"unlit, one stop brighter", 0, {1, 1, 1, 1}, 0, 1, 0.5, exposed(1)},

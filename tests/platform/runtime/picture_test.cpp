@@ -1,13 +1,16 @@
 // How the picture looks: translucent surfaces over what lies behind them
 // and over each other where they cross, highlights that stay faint when
-// broad, both sides of a face lit, the framing of compact models and of
-// what is drawn alone, and models far from the origin drawn as if they
-// were near it.
+// broad, within the exponents of material files, absent after `illum 1`,
+// scaled by a specular map, the key's alone and widened where narrower than
+// a pixel, both sides of a face lit, the framing of compact models and of
+// what is drawn alone, and models far from the origin drawn as if they were
+// near it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -200,6 +203,164 @@ TEST(Highlights, ABroadHighlightIsAFaintOneAndANarrowOneBright) {
     EXPECT_LT(BrightestHighlight(0), 0.15) << "Ns 0 must not wash the colour out";
     EXPECT_LT(BrightestHighlight(1), 0.15);
     EXPECT_GT(BrightestHighlight(200), 0.5);
+}
+
+// The highlight a picture shows: per pixel, the green channel in linear
+// light less that of the same scene drawn without highlights.
+std::vector<double> HighlightOf(const Picture& shiny, const Picture& matte) {
+    std::vector<double> h;
+    for (int y = 0; y < shiny.height; ++y)
+        for (int x = 0; x < shiny.width; ++x)
+            h.push_back(LinearOfDisplay(shiny.At(x, y)[1] / 255.0) - LinearOfDisplay(matte.At(x, y)[1] / 255.0));
+    return h;
+}
+
+double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// The square of side 4 at the origin that faces the halfway direction
+// between the key light and the camera when the camera looks along +Y from
+// (0, -10, 0) (see Session::LookAlongY): its middle shows the key's
+// highlight. uv run over it from 0 to 1.
+void AddSquareFacingTheKey(SceneBuilder& b, int32_t material) {
+    // The key, from the camera's upper left and in front: right -0.55, up
+    // 0.6, towards the camera 0.58, which along -Y is (-0.55, -0.58, 0.6).
+    const double key[3] = {-0.55, -0.58, 0.6}, viewer[3] = {0, -1, 0};
+    const double keyLength = std::sqrt(key[0] * key[0] + key[1] * key[1] + key[2] * key[2]);
+    double h[3];
+    for (int a = 0; a < 3; ++a) h[a] = key[a] / keyLength + viewer[a];
+    const double hLength = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    for (double& c : h) c /= hLength;
+    // Two directions across it: one level (h x Z), then h x that.
+    double r[3] = {h[1], -h[0], 0};
+    const double rLength = std::hypot(r[0], r[1]);
+    for (double& c : r) c /= rLength;
+    const double u[3] = {h[1] * r[2] - h[2] * r[1], h[2] * r[0] - h[0] * r[2], h[0] * r[1] - h[1] * r[0]};
+    auto at = [&](double a, double b) {
+        return Vec3{2 * (a * r[0] + b * u[0]), 2 * (a * r[1] + b * u[1]), 2 * (a * r[2] + b * u[2])};
+    };
+    // Counter-clockwise seen from h's side: r, then u, with r x u = h.
+    Mesh& m = b.AddMesh({at(-1, -1), at(1, -1), at(1, 1), at(-1, 1)}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    b.AddQuad(m, 0, material);
+}
+
+// The square facing the key with a grey material that `shine` may change,
+// drawn lit from the camera of LookAlongY(10).
+Picture KeyHighlightPicture(const std::function<void(Material&)>& shine, FileWorld* files = nullptr) {
+    SceneBuilder b;
+    Material& m = b.AddMaterial({0.5, 0.5, 0.5});
+    m.specular = {0, 0, 0};
+    shine(m);
+    AddSquareFacingTheKey(b, 0);
+    Session s(&b.scene(), kSide, kSide, 0, files);
+    EXPECT_TRUE(s.loaded());
+    s.LookAlongY(10);
+    return s.Render(kSide);
+}
+
+TEST(Highlights, ExponentsStopAtTheLargestAMaterialFileGives) {
+    const Picture matte = KeyHighlightPicture([](Material&) {});
+    auto shiny = [](double shininess2) {
+        return KeyHighlightPicture([shininess2](Material& m) {
+            m.specular = {0.1, 0.1, 0.1};
+            m.shininess2 = shininess2;
+        });
+    };
+    const std::vector<double> atLargest = HighlightOf(shiny(std::log(1000.0) / 10), matte);
+    EXPECT_GT(Largest(atLargest), 0.02) << "Ns 1000 shows a highlight";
+    // The reader's old initial value (an exponent of e^10) and beyond.
+    for (double beyond : {1.0, 2.0}) {
+        SCOPED_TRACE(beyond);
+        const std::vector<double> h = HighlightOf(shiny(beyond), matte);
+        for (std::size_t i = 0; i < h.size(); ++i) ASSERT_NEAR(h[i], atLargest[i], 0.005) << "pixel " << i;
+    }
+}
+
+// `illum 1` leaves shininess 0: no highlight, whatever Ks and Ns say.
+TEST(Highlights, NoneWhereShininessIsZero) {
+    const Picture matte = KeyHighlightPicture([](Material&) {});
+    for (double shininess : {0.2, 0.0}) {
+        SCOPED_TRACE(shininess);
+        const std::vector<double> h = HighlightOf(KeyHighlightPicture([shininess](Material& m) {
+                                                      m.specular = {1, 1, 1};
+                                                      m.shininess = shininess;
+                                                      m.shininess2 = std::log(100.0) / 10;
+                                                  }),
+                                                  matte);
+        if (shininess > 0)
+            EXPECT_GT(Largest(h), 0.1);
+        else
+            EXPECT_EQ(Largest(h), 0);
+    }
+}
+
+// A specular map scales Ks: white leaves the highlight as Ks alone gives it.
+TEST(Highlights, AWhiteSpecularMapKeepsTheHighlightOfKs) {
+    FileWorld files;
+    files.files[std::u16string(kDocumentFolder) + u"white.tga"] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                   1, 0, 1, 0, 24, 0x20, 255, 255, 255};
+    const Picture matte = KeyHighlightPicture([](Material&) {});
+    auto ks = [](Material& m) {
+        m.specular = {0.2, 0.2, 0.2};
+        m.shininess2 = std::log(50.0) / 10;
+    };
+    const std::vector<double> plain = HighlightOf(KeyHighlightPicture(ks), matte);
+    const std::vector<double> mapped = HighlightOf(KeyHighlightPicture(
+                                                       [&ks](Material& m) {
+                                                           ks(m);
+                                                           std::strcpy(m.maps[kMapSpecular].fileName, "white.tga");
+                                                       },
+                                                       &files),
+                                                   matte);
+    EXPECT_TRUE(files.messages.empty());
+    EXPECT_GT(Largest(plain), 0.02) << "Ks 0.2 shows a highlight";
+    for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(mapped[i], plain[i], 0.005) << "pixel " << i;
+}
+
+// A sphere's highlights, Ks 1 less Ks 0, in lighting mode `mode` (1 the
+// key light alone, 2 the key and the fill), seen from LookAlongY(10), the
+// sphere's centre moved by `shift` along x.
+std::vector<double> SphereHighlight(int32_t mode, double ns, double radius = 1, double shift = 0) {
+    Picture pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        SceneBuilder b;
+        Material& m = b.AddMaterial({0.5, 0.5, 0.5});
+        m.specular = k == 0 ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
+        m.shininess2 = std::log(ns) / 10;
+        AddSphere(b, {shift, 0, 0}, radius, 0, 48, 96);
+        Session s(&b.scene(), kSide, kSide);
+        EXPECT_TRUE(s.loaded());
+        s.LookAlongY(10);
+        s.Set(kPropertyLightingMode, &mode);
+        pictures[k] = s.Render(kSide);
+    }
+    return HighlightOf(pictures[1], pictures[0]);
+}
+
+TEST(Highlights, TheFillLightGivesNoneOfItsOwn) {
+    const std::vector<double> key = SphereHighlight(1, 200);
+    const std::vector<double> both = SphereHighlight(2, 200);
+    EXPECT_GT(Largest(key), 0.3);
+    // Within a few steps of the bytes: the fill's diffuse light takes the
+    // brightest pixels closer to white, where a step is wider.
+    for (std::size_t i = 0; i < key.size(); ++i) ASSERT_NEAR(both[i], key[i], 0.02) << "pixel " << i;
+}
+
+// A highlight narrower than a pixel (Ns 1000 on a sphere some six pixels
+// across) is widened to the pixel rather than caught by some of its
+// samples and missed by others: the light it adds to the picture stays
+// about the same wherever the sphere lies among the pixels.
+TEST(Highlights, NarrowerThanAPixelTheyDoNotSparkle) {
+    std::vector<double> sums;
+    for (int eighths = 0; eighths < 8; ++eighths) {
+        const std::vector<double> h = SphereHighlight(1, 1000, 0.5, eighths / 8.0 * 10 / kSide);
+        double sum = 0;
+        for (double v : h) sum += std::max(v, 0.0);
+        sums.push_back(sum);
+    }
+    const double least = *std::min_element(sums.begin(), sums.end());
+    const double most = *std::max_element(sums.begin(), sums.end());
+    EXPECT_GT(least, 0.1);
+    EXPECT_LT(most, 1.25 * least);
 }
 
 // A square facing the camera by its corners' order or not, with the file's

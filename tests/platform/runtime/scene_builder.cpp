@@ -71,6 +71,7 @@ Material& SceneBuilder::AddMaterial(Rgb diffuse, bool twoSided, const std::strin
     m.diffuse = diffuse;
     m.ambient = {0, 0, 0};
     m.specular = {0, 0, 0};
+    m.shininess = 0.2;  // as the reader starts every material: highlights drawn
     m.shininess2 = 0.3;
     m.twoSided = twoSided ? 1 : 0;
     for (TextureMap& map : m.maps) map.uScale = map.vScale = 1;

@@ -12,6 +12,7 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include "platform/runtime/core/map_loading.h"
 #include "platform/runtime/core/texture.h"
 #include "platform/runtime/core/texture_sampling.h"
 #include "platform/runtime/instance/software_instance.h"
@@ -83,15 +84,15 @@ void Gif(std::vector<uint8_t>& out, const uint8_t* rgb) {
     out.insert(out.end(), {0, 0x3B});
 }
 
-// A run-length TGA of one colour (green), of any size up to 65535 a side,
+// A run-length TGA of one colour (green, full by default), of any size up to 65535 a side,
 // that is small whatever its size.
-std::vector<uint8_t> PlainTga(int width, int height) {
+std::vector<uint8_t> PlainTga(int width, int height, uint8_t green = 255) {
     std::vector<uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                               static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
                               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 24, 0x20};
     for (int64_t left = int64_t{width} * height; left > 0; left -= 128) {
         const int run = static_cast<int>(std::min<int64_t>(left, 128));
-        f.insert(f.end(), {static_cast<uint8_t>(0x80 | (run - 1)), 0, 255, 0});
+        f.insert(f.end(), {static_cast<uint8_t>(0x80 | (run - 1)), 0, green, 0});
     }
     return f;
 }
@@ -306,8 +307,10 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
     };
     // Texel centres at u 0.25 (red) and 0.75 (blue); halfway between the
     // blue one and the red one again at u 0 and 1.
-    const Case cases[] = {{0.25f, 1}, {0.75f, 0},  {0.999f, 0.498}, {0.001f, 0.502},
-                          {1.25f, 1}, {-0.75f, 1}, {2.75f, 0},      {-0.001f, 0.498}};
+    // A tenth of a texel (0.1 / width) inside either edge: 0.6 and 0.4.
+    const Case cases[] = {{0.25f, 1},    {0.75f, 0},     {0.999f, 0.498},       {0.001f, 0.502},
+                          {1.25f, 1},    {-0.75f, 1},    {2.75f, 0},            {-0.001f, 0.498},
+                          {0.05f, 0.6f}, {-0.05f, 0.4f}, {1.05f, 0.6f},         {0.95f, 0.4f}};
     // Four points a call, a lane each.
     for (std::size_t first = 0; first < std::size(cases); first += 4) {
         alignas(16) float red[4], blue[4];
@@ -323,6 +326,109 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
             EXPECT_NEAR(blue[k], LinearOfDisplay(1 - c.red), 0.01);
         }
     }
+}
+
+// A map seen at a slant: footprints 32 texels long along u and one texel
+// along v, over bands of 8 texels, white and black by turns. Bands across
+// the short axis keep their contrast (taps along the long axis, each from
+// the level of its share of it, not the level of the whole length); bands
+// across the long axis average to grey (the taps spread over its length).
+TEST(Textures, SlantedFootprintsAreSampledAlongTheirLongAxis) {
+    constexpr int kMap = 64, kBand = 8;
+    struct Case {
+        const char* name;
+        bool bandsAlongU;  // texel (x, y) is white in the bands of x, else of y
+        float u, v;  // a white band's middle, or where one ends (the taps then fall in the bands' middles)
+        double linear;
+    };
+    const Case cases[] = {{"bands across the short axis", false, 0.5f, 1 - (kBand / 2.0f) / kMap, 1.0},
+                          {"bands across the long axis", true, 0, 0.5f, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt3d::Texture t;
+        rt3d::MipLevel first{kMap, kMap, {}};
+        for (int y = 0; y < kMap; ++y)
+            for (int x = 0; x < kMap; ++x) {
+                const uint8_t value = ((c.bandsAlongU ? x : y) / kBand) % 2 == 0 ? 255 : 0;
+                first.rgba.insert(first.rgba.end(), {value, value, value, 255});
+            }
+        t.levels.push_back(std::move(first));
+        rt3d::BuildMipLevels(t);
+        const rt3d::Footprints at{_mm_set1_ps(c.u),
+                                  _mm_set1_ps(c.v),
+                                  _mm_set1_ps(32.0f / kMap),
+                                  _mm_setzero_ps(),
+                                  _mm_setzero_ps(),
+                                  _mm_set1_ps(1.0f / kMap),
+                                  static_cast<float>(kMap),
+                                  static_cast<float>(kMap)};
+        alignas(16) float green[4];
+        _mm_store_ps(green, rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour).green);
+        for (float g : green) EXPECT_NEAR(g, c.linear, 0.1);
+    }
+}
+
+// Several white materials of one scene naming one map in as many
+// spellings, its square drawn with the last: the file is decoded once, however many of
+// them would take the maps past their budget if each were decoded anew.
+TEST(Textures, AMapNamedInManySpellingsIsDecodedOnce) {
+    constexpr int kMapSide = 2048;
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(kMapSide) * kMapSide * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i + 1] = static_cast<uint8_t>(200 + i % 7);
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(Append, &png, kMapSide, kMapSide, 3, rgb.data(), kMapSide * 3);
+    int64_t kept = 0;
+    for (int side = kMapSide; side >= 1; side /= 2) kept += int64_t{side} * side * 4;
+    const int spellings = static_cast<int>(rt3d::kMapsBudget / kept) + 2;
+    FileWorld world;
+    SceneBuilder b;
+    std::string name = "big.png";
+    for (int k = 0; k < spellings; ++k) {
+        world.files[std::u16string(kDocumentFolder) + std::u16string(name.begin(), name.end())] = png;
+        b.AddMaterial({1, 1, 1}, true, name);
+        name = ".\\" + name;
+    }
+    AddTexturedSquare(b, spellings - 1);
+    const Picture p = DrawUnlit(b, world);
+    EXPECT_TRUE(world.messages.empty());
+    EXPECT_EQ(world.opened.size(), static_cast<std::size_t>(spellings));
+    const uint8_t* px = p.At(kSide / 2, kSide / 2);
+    EXPECT_GE(px[1], 195) << "the map is drawn";
+    EXPECT_LE(px[2], 8);
+}
+
+// Different maps that together hold more than the budget: those that fit
+// are drawn; the first past it is treated as missing, and said so.
+TEST(Textures, MapsPastTheScenesBudgetAreLeftOutAndSaidWhy) {
+    constexpr int kMapSide = 4096;
+    int64_t kept = 0;
+    for (int side = kMapSide; side >= 1; side /= 2) kept += int64_t{side} * side * 4;
+    const int fit = static_cast<int>(rt3d::kMapsBudget / kept);
+    FileWorld world;
+    SceneBuilder b;
+    for (int k = 0; k <= fit; ++k) {
+        const std::string name = "map" + std::to_string(k) + ".tga";
+        world.files[std::u16string(kDocumentFolder) + std::u16string(name.begin(), name.end())] =
+            PlainTga(kMapSide, kMapSide, static_cast<uint8_t>(200 + k));
+        b.AddMaterial({1, 1, 1}, true, name);
+    }
+    // The first material's map on the left half, the last's on the right.
+    Mesh& left = b.AddMesh({{-2, 0, -2}, {0, 0, -2}, {0, 0, 2}, {-2, 0, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    b.AddQuad(left, 0, 0);
+    Mesh& right = b.AddMesh({{0, 0, -2}, {2, 0, -2}, {2, 0, 2}, {0, 0, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    b.AddQuad(right, 0, fit);
+    const Picture p = DrawUnlit(b, world);
+    ASSERT_EQ(world.messages.size(), 1u);
+    const std::u16string& message = world.messages[0];
+    const std::string last = "map" + std::to_string(fit) + ".tga";
+    EXPECT_NE(message.find(std::u16string(last.begin(), last.end())), std::u16string::npos);
+    const std::string budget = std::to_string(rt3d::kMapsBudget >> 20) + " MiB";
+    EXPECT_NE(message.find(std::u16string(budget.begin(), budget.end())), std::u16string::npos);
+    const uint8_t* drawn = p.At(kSide / 2 - 6, kSide / 2);
+    EXPECT_GE(drawn[1], 195) << "the first map is drawn";
+    EXPECT_LE(drawn[2], 8);
+    const uint8_t* missing = p.At(kSide / 2 + 6, kSide / 2);
+    EXPECT_EQ(missing[2], 255) << "the last keeps its colour";
 }
 
 // Running out of memory while drawing costs the maps, not the picture: the
