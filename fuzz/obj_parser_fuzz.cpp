@@ -1,7 +1,14 @@
 // Any bytes as an OBJ file: the parse ends with a scene that hangs together,
-// everything it allocated is released, and reading the bytes in tiny chunks
-// on two threads, or cutting every line into words before reading it, gives
-// the same scene as reading them line by line.
+// everything it allocated is released, and reading the bytes in tiny chunks,
+// or cutting every line into words before reading it, gives the same scene
+// as reading them line by line.
+//
+// Each input is read one other way besides line by line, picked from its
+// first byte and its size: every way on every input ran at 7 to 19 inputs a
+// second on a busy machine, most of it spent handing tiny chunks between two
+// threads. Chunks are mostly read on the calling thread, which stitches them
+// as the workers' chunks are stitched; one input in eight still takes two
+// threads, for the hand-over between them.
 #include <string>
 
 #include "fuzz/fuzz_scene.h"
@@ -40,9 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Scene* lineByLine = Parse(data, size, 1, 0);
     if (lineByLine == nullptr) return 0;
     CheckScene(*lineByLine);
-    // The chunk size is chosen by the input, down to one byte.
-    ExpectSame(*lineByLine, Parse(data, size, 2, 1 + data[0] % 29), "chunked parse");
-    ExpectSame(*lineByLine, Parse(data, size, 1, 0, false), "word-by-word parse");
+    // The size takes part so that seeds which all start alike, with a
+    // comment or a position, still spread over every way.
+    const std::size_t pick = data[0] + size;
+    const std::size_t way = pick % 8;
+    // The chunk size is chosen by the input too, down to one byte.
+    const std::size_t chunkSize = 1 + pick / 8 % 29;
+    if (way == 0)
+        ExpectSame(*lineByLine, Parse(data, size, 2, chunkSize), "chunked parse on two threads");
+    else if (way <= 4)
+        ExpectSame(*lineByLine, Parse(data, size, 1, chunkSize), "chunked parse");
+    else
+        ExpectSame(*lineByLine, Parse(data, size, 1, 0, false), "word-by-word parse");
     FreeScene(lineByLine);
     return 0;
 }
