@@ -7,9 +7,15 @@
 // count claims, so any read past one is the runtime's fault.
 //
 // Each input is drawn as the plug-in draws it, once whole and once in two
-// bands, into targets with guard bytes around and between their rows.
+// bands, into targets with guard bytes around and between their rows; the
+// bands must give the whole image, byte for byte. One input in four is an
+// opaque scene (no material lets light through, the texture's alpha is
+// full): there a pixel's alpha says only how many of its samples are
+// covered, and a pixel that none covers is transparent black. Elsewhere
+// translucency makes any alpha right.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/core/frame_bins.h"
 #include "protocol/runtime_records.h"
 #include "protocol/scene_records.h"
 #include "tests/platform/runtime/runtime_driver.h"
@@ -74,8 +81,12 @@ int32_t IndexInto(FuzzedDataProvider& in, int size) {
     return in.ConsumeBool() ? size : in.PickValueInArray(kOut);
 }
 
+// Mostly a short name, now and then up to all of the field: a long one
+// every time took all of most inputs, so that their meshes had nothing left.
 void FillName(FuzzedDataProvider& in, char* name, std::size_t size) {
-    const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, size));
+    constexpr std::size_t kShort = 16;
+    const std::size_t most = in.ConsumeIntegralInRange<int>(0, 7) == 0 ? size : std::min(size, kShort);
+    const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, most));
     if (!bytes.empty()) std::memcpy(name, bytes.data(), bytes.size());
 }
 
@@ -166,7 +177,7 @@ Mesh* MakeMesh(FuzzedDataProvider& in, Arena& arena, int materials) {
     return &m;
 }
 
-Material* MakeMaterial(FuzzedDataProvider& in, Arena& arena) {
+Material* MakeMaterial(FuzzedDataProvider& in, Arena& arena, bool opaque) {
     Material& m = *arena.Record<Material>();
     FillName(in, m.name, sizeof m.name);
     m.ambient = Colour(in);
@@ -175,7 +186,7 @@ Material* MakeMaterial(FuzzedDataProvider& in, Arena& arena) {
     m.emissive = Colour(in);
     m.shininess = Value(in, 0, 1);
     m.shininess2 = Value(in, -0.5, 1.2);
-    m.transparency = Value(in, 0, 1);
+    m.transparency = opaque ? 0 : Value(in, 0, 1);
     m.reflection = Value(in, 0, 1);
     m.selfIllum = AnyInt(in);
     m.shading = AnyInt(in);
@@ -183,8 +194,9 @@ Material* MakeMaterial(FuzzedDataProvider& in, Arena& arena) {
     m.wireframe = in.ConsumeBool();
     m.wireSize = Value(in, 0, 4);
     for (int slot = 0; slot < kMapSlotCount; ++slot) {
-        // The diffuse map is the one the runtime draws with; the others
-        // are only carried.
+        // The diffuse map is the one drawn most; an opacity map makes any
+        // scene translucent, a map of full alpha by its brightness.
+        if (opaque && slot == kMapOpacity) continue;
         if (in.ConsumeIntegralInRange<int>(0, slot == kMapDiffuse ? 1 : 3) != 0) continue;
         TextureMap& map = m.maps[slot];
         static const char* const kNames[] = {"map.tga", "C:\\maps\\map.tga", "/maps/map.tga", "sub\\..\\map.tga",
@@ -221,8 +233,8 @@ Light* MakeLight(FuzzedDataProvider& in, Arena& arena) {
 }
 
 template <typename T, typename Make>
-T* List(FuzzedDataProvider& in, Make make) {
-    std::vector<T*> records(in.ConsumeIntegralInRange<std::size_t>(0, kMaxRecords));
+T* List(FuzzedDataProvider& in, std::size_t count, Make make) {
+    std::vector<T*> records(count);
     for (T*& r : records) r = make();
     return Chain(in, records);
 }
@@ -233,7 +245,7 @@ struct Maps {
     std::vector<uint8_t> tga;
 };
 
-std::vector<uint8_t> SmallTga(FuzzedDataProvider& in) {
+std::vector<uint8_t> SmallTga(FuzzedDataProvider& in, bool opaque) {
     const int width = in.ConsumeIntegralInRange<int>(1, 4), height = in.ConsumeIntegralInRange<int>(1, 4);
     std::vector<uint8_t> tga(18);
     tga[2] = 2;
@@ -241,7 +253,8 @@ std::vector<uint8_t> SmallTga(FuzzedDataProvider& in) {
     tga[14] = static_cast<uint8_t>(height);
     tga[16] = 32;
     tga[17] = 8;
-    for (int i = 0; i < width * height * 4; ++i) tga.push_back(in.ConsumeIntegral<uint8_t>());
+    for (int i = 0; i < width * height * 4; ++i)
+        tga.push_back(opaque && i % 4 == 3 ? 255 : in.ConsumeIntegral<uint8_t>());
     return tga;
 }
 
@@ -284,7 +297,7 @@ public:
     uint8_t* Row(int y) { return first_ + static_cast<std::ptrdiff_t>(y) * stride_; }
     int32_t stride() const { return stride_; }
 
-    // The picture, top row first, after checking the guards and alpha.
+    // The picture, top row first, after checking the guards.
     std::vector<uint8_t> Picture() {
         for (int i = 0; i < kGuardBytes; ++i)
             if (block_[i] != kGuard || block_[block_.size() - 1 - i] != kGuard) Fail("guard bytes around the target");
@@ -293,8 +306,6 @@ public:
             const uint8_t* row = Row(y);
             for (int b = width_ * 4; b < rowBytes_; ++b)
                 if (row[b] != kGuard) Fail("guard bytes after a row");
-            for (int x = 0; x < width_; ++x)
-                if (row[x * 4 + 3] != 0 && row[x * 4 + 3] != 255) Fail("alpha neither 0 nor 255");
             picture.insert(picture.end(), row, row + width_ * 4);
         }
         return picture;
@@ -307,6 +318,23 @@ private:
     int32_t stride_;
 };
 
+// The alpha of each count of covered samples, 0 to all of them.
+bool IsCoverage(uint8_t alpha) {
+    for (int covered = 0; covered <= rt3d::kSamples; ++covered)
+        if (alpha == std::lround(covered * 255.0 / rt3d::kSamples)) return true;
+    return false;
+}
+
+// Blue, green, red and alpha of an opaque scene's pixels.
+void CheckOpaque(const std::vector<uint8_t>& picture) {
+    for (std::size_t at = 0; at < picture.size(); at += 4) {
+        const uint8_t alpha = picture[at + 3];
+        if (!IsCoverage(alpha)) Fail("an opaque scene's alpha is no count of covered samples");
+        if (alpha == 0 && (picture[at] != 0 || picture[at + 1] != 0 || picture[at + 2] != 0))
+            Fail("an uncovered pixel has a colour");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -316,19 +344,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int split = in.ConsumeIntegralInRange<int>(1, height - 1);
     const int padding = in.ConsumeIntegralInRange<int>(0, 9);
     const bool upwards = in.ConsumeBool(), unlit = in.ConsumeBool();
+    const bool opaque = in.ConsumeIntegralInRange<int>(0, 3) == 0;
 
     Arena arena;
     Scene& scene = *arena.Record<Scene>();
     scene.globalAmbient = Colour(in);
     scene.globalUnit = Value(in, 0, 10);
-    Material* materials = List<Material>(in, [&] { return MakeMaterial(in, arena); });
-    int materialCount = 0;
-    for (const Material* m = materials; m != nullptr && materialCount < kMaxRecords; m = m->next) ++materialCount;
-    scene.materials = materials;
-    scene.lights = List<Light>(in, [&] { return MakeLight(in, arena); });
-    scene.meshes = List<Mesh>(in, [&] { return MakeMesh(in, arena, materialCount); });
+    // The meshes take their bytes first, so that most inputs draw something.
+    const auto count = [&] { return in.ConsumeIntegralInRange<std::size_t>(0, kMaxRecords); };
+    const std::size_t materials = count();
+    scene.meshes = List<Mesh>(in, count(), [&] { return MakeMesh(in, arena, static_cast<int>(materials)); });
+    scene.materials = List<Material>(in, materials, [&] { return MakeMaterial(in, arena, opaque); });
+    scene.lights = List<Light>(in, count(), [&] { return MakeLight(in, arena); });
     Maps maps;
-    if (in.ConsumeIntegralInRange<int>(0, 3) != 0) maps.tga = SmallTga(in);
+    if (in.ConsumeIntegralInRange<int>(0, 3) != 0) maps.tga = SmallTga(in, opaque);
 
     runtime_driver::OwnedInstance runtime = runtime_driver::NewInstance(threads);
     if (runtime == nullptr) Fail("no instance");
@@ -345,6 +374,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     runtime_driver::DrawBand(*runtime, width, height, 0, height, whole.Row(0), whole.stride());
     runtime_driver::DrawBand(*runtime, width, height, 0, split, banded.Row(0), banded.stride());
     runtime_driver::DrawBand(*runtime, width, height, split, height - split, banded.Row(split), banded.stride());
-    if (whole.Picture() != banded.Picture()) Fail("two bands differ from the whole image");
+    const std::vector<uint8_t> picture = whole.Picture();
+    if (picture != banded.Picture()) Fail("two bands differ from the whole image");
+    if (opaque) CheckOpaque(picture);
     return 0;
 }
