@@ -22,9 +22,18 @@ float FiniteOr(double value, float fallback) {
     return std::isfinite(value) ? static_cast<float>(value) : fallback;
 }
 
+// The brightest a colour's channel or a light's multiplier is taken to be:
+// far past what any pixel shows, and small enough that a light's colour
+// times its multiplier, summed over every light a scene may hold, stays
+// finite. A double past a float's range became an infinite light, and an
+// infinite light times a point it does not reach is no number: such points
+// came out black or white by which points they were shaded with, so that
+// bands of one image differed.
+constexpr float kBrightest = 1e6f;
+
 F3 Colour(const Rgb& c) {
-    return {std::max(0.0f, FiniteOr(c.red, 0)), std::max(0.0f, FiniteOr(c.green, 0)),
-            std::max(0.0f, FiniteOr(c.blue, 0))};
+    const auto channel = [](double value) { return std::clamp(FiniteOr(value, 0), 0.0f, kBrightest); };
+    return {channel(c.red), channel(c.green), channel(c.blue)};
 }
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -126,7 +135,8 @@ void AddBounds(const Mesh& mesh, const double (&support)[kFramingEdges][3], Boun
 }
 
 void AddLight(const Light& light, const double (&origin)[3], std::vector<PointLight>& lights) {
-    const double m = std::isfinite(light.multiplier) && light.multiplier > 0 ? light.multiplier : 1.0;
+    const double m =
+        std::isfinite(light.multiplier) && light.multiplier > 0 ? std::min(light.multiplier, double{kBrightest}) : 1.0;
     auto along = [&](double p, double o) { return FiniteOr(p - o, 0); };
     const F3 position{along(light.position.x, origin[0]), along(light.position.y, origin[1]),
                       along(light.position.z, origin[2])};

@@ -98,6 +98,20 @@ struct BandScene {
     }
 };
 
+// Draws the band of `columns` x `rows` pixels from (left, top) alone and
+// compares each of its rows with the whole image's.
+::testing::AssertionResult BandMatches(Session& s, const Picture& whole, int left, int top, int columns, int rows) {
+    std::vector<uint8_t> band(static_cast<std::size_t>(rows) * columns * 4);
+    s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, left, top, columns, rows);
+    const RenderTarget target{columns, rows, columns * 4, band.data()};
+    s.instance().RenderToMemory(&target);
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(&band[static_cast<std::size_t>(y) * columns * 4], whole.At(left, top + y),
+                        static_cast<std::size_t>(columns) * 4) != 0)
+            return ::testing::AssertionFailure() << "row " << top + y;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Bands, AnyBandHeightGivesTheImageDrawnAtOnce) {
     BandScene scene;
     const Picture whole = scene.Open(0).Render(kHeight);
@@ -138,15 +152,38 @@ TEST(Bands, BandsStartingAtAnyColumnMatchTheWholeImage) {
     for (int left : {1, 2, 3, 37}) {
         SCOPED_TRACE(left);
         Session s = scene.Open(0);
-        const int columns = kWidth - left;
-        std::vector<uint8_t> band(static_cast<std::size_t>(kRows) * columns * 4);
-        s.instance().SetViewport(nullptr, 0, 0, kWidth, kHeight, kWidth, kHeight, left, kTop, columns, kRows);
-        const RenderTarget target{columns, kRows, columns * 4, band.data()};
-        s.instance().RenderToMemory(&target);
-        for (int y = 0; y < kRows; ++y)
-            ASSERT_EQ(0, std::memcmp(&band[static_cast<std::size_t>(y) * columns * 4], whole.At(left, kTop + y),
-                                     static_cast<std::size_t>(columns) * 4))
-                << "row " << kTop + y;
+        EXPECT_TRUE(BandMatches(s, whole, left, kTop, kWidth - left, kRows));
+    }
+}
+
+// Lights past what a float holds, by their colour or their multiplier: the
+// band's grouping of pixels four at a time decided which points such a
+// light left black, so each way of drawing gave other pixels.
+TEST(Bands, LightsTooBrightForFloatsGiveOneImage) {
+    struct Case {
+        const char* name;
+        Rgb colour;
+        double multiplier;
+    };
+    const Case cases[] = {
+        {"colour", {1e300, 0.5, 1e300}, 1},
+        {"multiplier", {0.9, 0.1, 0.6}, 1e300},
+        {"both at the float's limit", {3e38, 3e38, 3e38}, 3e38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandScene scene;
+        Light light{};
+        light.position = {3, -4, 2};
+        light.color = c.colour;
+        light.multiplier = c.multiplier;
+        scene.b.scene().lights = &light;
+        const Picture whole = scene.Open(0).Render(kHeight);
+        EXPECT_EQ(scene.Open(0).Render(7).bgra, whole.bgra);
+        for (int left : {1, 3}) {
+            Session s = scene.Open(0);
+            EXPECT_TRUE(BandMatches(s, whole, left, 400, kWidth - left, 300)) << "from column " << left;
+        }
     }
 }
 
