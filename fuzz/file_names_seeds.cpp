@@ -1,21 +1,13 @@
 // Writes the fuzz target's first inputs into the folder it is given, for
 // each of its rules (its first byte): names in UTF-8 and with one flaw
 // each, units with and without their pairs, and inputs for the device rule.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz/seed_files.h"
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: file_names_seeds FOLDER\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
     using namespace std::string_literals;
-    const std::string seeds[] = {
+    return WriteSeeds(argc, argv, {
         "\x00" "maps/r\xC3\xA9" "d.png"s,
         "\x00" "r\xE9" "d.png"s,
         "\x00" "\xF0\x9F\x98\x80 \xEF\xBB\xBF \xEF\xBF\xBF.tga"s,
@@ -34,15 +26,5 @@ int main(int argc, char** argv) {
         "\x02" "\\\x00\\\x00.\x00\\\x00C\x00O\x00M\x001\x00"s,
         "\x02" "C\x00:\x00n\x00u\x00l\x00 \x00.\x00t\x00x\x00t\x00"s,
         "\x02" "m\x00/\x00C\x00O\x00N\x00I\x00N\x00$\x00.\x00m\x00t\x00l\x00"s,
-    };
-    int n = 0;
-    for (const std::string& seed : seeds) {
-        std::ofstream file(folder / ("seed" + std::to_string(n++)), std::ios::binary);
-        file.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        if (!file) {
-            std::fprintf(stderr, "file_names_seeds: the seeds could not be made in %s\n", argv[1]);
-            return 1;
-        }
-    }
-    return 0;
+    });
 }
