@@ -60,6 +60,11 @@ ThreadReadHeap::~ThreadReadHeap() {
     if (slot_ < 0) return;
     Slot& slot = gSlots[slot_];
     mi_heap_delete(slot.heap);
+    // The pages that the read's blocks leave empty move to the default
+    // heap, which frees empty pages only as it allocates; a thread that
+    // takes its blocks from read heaps hardly does, so they piled up, some
+    // 40 KiB an open of a small model, until they are freed here.
+    mi_collect(false);
     slot.heap = nullptr;
     slot.owner.store(0);
 }
