@@ -1,9 +1,9 @@
 #include "tests/common/statement_count.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "tests/common/plain_lines.h"
 
 std::ostream& operator<<(std::ostream& out, const ObjStatements& c) {
     return out << c.positions << " v, " << c.uvs << " vt, " << c.normals << " vn, " << c.faces << " f, " << c.corners
@@ -21,31 +21,11 @@ bool GivesNormal(const std::string& corner) {
     return !field.empty() && (std::isdigit(static_cast<unsigned char>(field[0])) || field[0] == '-');
 }
 
-std::string Narrowed(const std::string& bytes) {
-    const bool little = bytes.starts_with("\xFF\xFE");
-    if (!little && !bytes.starts_with("\xFE\xFF")) return bytes;
-    std::string narrow;
-    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-        const auto first = static_cast<unsigned char>(bytes[at]);
-        const auto second = static_cast<unsigned char>(bytes[at + 1]);
-        const unsigned unit = little ? first | (second << 8) : (first << 8) | second;
-        narrow += unit < 0x80 ? static_cast<char>(unit) : 'x';
-    }
-    return narrow;
-}
-
 }  // namespace
 
 ObjStatements CountObjStatements(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes = Narrowed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     ObjStatements counts;
-    std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        line = line.substr(0, line.find('\0'));
+    for (const std::string& line : PlainLines(path)) {
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
@@ -64,7 +44,6 @@ ObjStatements CountObjStatements(const std::filesystem::path& path) {
                 counts.cornersWithNormal += GivesNormal(corner) ? 1 : 0;
             }
         }
-        start = end + 1;
     }
     return counts;
 }

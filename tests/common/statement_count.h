@@ -23,8 +23,6 @@ struct ObjStatements {
 
 std::ostream& operator<<(std::ostream& out, const ObjStatements& c);
 
-// Lines end at CR or LF, a zero byte ends a line's text, and a face has one
-// corner per word up to a comment. A file that starts with a UTF-16
-// byte-order mark is counted from its units, one byte each, a letter for
-// every unit past ASCII: keywords, numbers and line ends are all ASCII.
+// Counted from the file's lines as PlainLines reads them; a face has one
+// corner per word up to a comment.
 ObjStatements CountObjStatements(const std::filesystem::path& path);

@@ -16,9 +16,7 @@ struct FileFaces {
     std::vector<std::vector<int64_t>> faces;
 };
 
-// A text after a UTF-16 byte-order mark is read as that text, and one after
-// a UTF-8 mark without it. Lines end at CR or LF, a zero byte ends a line's
-// text; a corner's
-// position is the whole number before its first slash, which counts back
-// from the positions so far when it is negative.
+// The file's lines as PlainLines reads them; a corner's position is the
+// whole number before its first slash, which counts back from the
+// positions so far when it is negative.
 FileFaces ReadFileFaces(const std::filesystem::path& path);
