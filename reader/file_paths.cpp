@@ -54,6 +54,21 @@ std::string_view LibraryFolder(std::string_view libraryName) {
     return libraryName.substr(0, libraryName.size() - LastPart(libraryName).size());
 }
 
+bool ResolveLibraryPath(const char16_t* objPath, std::string_view name, char16_t (&out)[kPathCapacity],
+                        std::string_view& folder) {
+    folder = LibraryFolder(name);
+    if (!BuildLibraryPath(objPath, name.data(), name.size(), out)) return false;
+    if (folder.empty() || IsRegularFile(out)) return true;
+    const std::string_view part = LastPart(name);
+    char16_t beside[kPathCapacity];
+    if (part.empty() || !BuildLibraryPath(objPath, part.data(), part.size(), beside) || !IsRegularFile(beside)) {
+        return true;
+    }
+    std::memcpy(out, beside, sizeof beside);
+    folder = {};
+    return true;
+}
+
 std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,
                                 char (&found)[kMapFileNameSize]) {
     const bool absolute = IsAbsolute(name);

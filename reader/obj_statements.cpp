@@ -87,8 +87,9 @@ bool SelectMaterial(OBJParseContext& context, const char* name, int32_t& current
 // those it adds are there for the lines that follow.
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length) {
     char16_t path[kPathCapacity];
-    if (!BuildLibraryPath(context.path, name, length, path)) return true;
-    return ParseMTLFile(context, path, LibraryFolder({name, length}));
+    std::string_view folder;
+    if (!ResolveLibraryPath(context.path, {name, length}, path, folder)) return true;
+    return ParseMTLFile(context, path, folder);
 }
 
 bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes,

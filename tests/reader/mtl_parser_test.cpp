@@ -202,6 +202,42 @@ TEST(MTLParser, MapNamesAreFoundBesideTheLibraryThenBesideTheModel) {
     EXPECT_EQ(std::string(MaterialNamed(*scene, "m").maps[kMapDiffuse].fileName), absolute);
 }
 
+// A library is read where the OBJ file names it; where that folder holds
+// no such file, by its last part beside the model, with its map names read
+// from there.
+TEST(MTLParser, LibrariesNamedInAFolderThatLacksThemAreFoundBesideTheModel) {
+    const struct {
+        const char* named;
+        std::vector<const char*> libraries;  // each holds a material of its own name
+        const char* read;                    // the library whose material the scene has, or none
+        const char* map;                     // the stored name of its map
+    } cases[] = {
+        {"resources/box.mtl", {"box.mtl"}, "box.mtl", "tex.png"},
+        {"resources/box.mtl", {"resources/box.mtl", "box.mtl"}, "resources/box.mtl", "resources/tex.png"},
+        {"E:\\work\\box.mtl", {"box.mtl"}, "box.mtl", "tex.png"},
+        {"resources/box.mtl", {"other.mtl"}, nullptr, nullptr},
+        {"resources/box.mtl", {"box.mtl/inside"}, nullptr, nullptr},  // a folder
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        for (const char* library : c.libraries) {
+            folder.Write(library, std::string("newmtl ") + library + "\nmap_Kd tex.png\n");
+        }
+        folder.Write("tex.png", "");
+        folder.Write("resources/tex.png", "");
+        const ScenePtr scene = Load(folder.Write("model.obj", std::string("mtllib ") + c.named + "\n"));
+        ASSERT_NE(scene, nullptr);
+        const std::vector<const Material*> materials = Materials(*scene);
+        if (c.read == nullptr) {
+            EXPECT_EQ(materials.size(), 1u) << c.named;  // the default material alone
+            continue;
+        }
+        ASSERT_EQ(materials.size(), 2u) << c.named;
+        EXPECT_STREQ(materials[1]->name, c.read) << c.named;
+        EXPECT_STREQ(materials[1]->maps[kMapDiffuse].fileName, c.map) << c.named;
+    }
+}
+
 TEST(MTLParser, StatementsNeedACurrentMaterial) {
     const ScenePtr scene = WithLibrary("Kd 0.2 0.3 0.4\nnewmtl red\nnewmtl\nKd 0.5 0.5 0.5\nnewmtl blue\nnewmtl red\nKa 0 0 0\n");
     ASSERT_EQ(Materials(*scene).size(), 3u);
