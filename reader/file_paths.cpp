@@ -71,17 +71,21 @@ bool ResolveLibraryPath(const char16_t* objPath, std::string_view name, char16_t
 
 std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,
                                 char (&found)[kMapFileNameSize]) {
-    const bool absolute = IsAbsolute(name);
-    // Beside a library that lies beside the model, a relative name is the
-    // one to keep whether it is found or not.
-    if (!absolute && libraryFolder.empty()) return name;
-    if (absolute && Found(objPath, name)) return name;
-    const std::string_view part = absolute ? LastPart(name) : name;
-    if (part.empty()) return name;
-    if (Join(libraryFolder, part, found) && Found(objPath, {found, libraryFolder.size() + part.size()})) {
-        return {found, libraryFolder.size() + part.size()};
+    const auto besideLibrary = [&](std::string_view written) {
+        return Join(libraryFolder, written, found) && Found(objPath, {found, libraryFolder.size() + written.size()});
+    };
+    if (IsAbsolute(name)) {
+        if (Found(objPath, name)) return name;
+    } else {
+        if (!libraryFolder.empty() && besideLibrary(name)) return {found, libraryFolder.size() + name.size()};
+        if (Found(objPath, name)) return name;
     }
-    // A relative name beside the model is the name as written.
-    if (absolute && !libraryFolder.empty() && Found(objPath, part)) return part;
+    // Then by its last part beside the library and beside the model, as a
+    // name written on the author's machine, or with folders that the export
+    // left behind, is found.
+    const std::string_view part = LastPart(name);
+    if (part.empty() || part.size() == name.size()) return name;
+    if (besideLibrary(part)) return {found, libraryFolder.size() + part.size()};
+    if (!libraryFolder.empty() && Found(objPath, part)) return part;
     return name;
 }

@@ -32,10 +32,11 @@ bool ResolveLibraryPath(const char16_t* objPath, std::string_view name, char16_t
 // that the runtime, which opens a relative name beside the model and an
 // absolute one as it is, finds the file. A relative name is looked for
 // beside the library first, then beside the model; an absolute one as it
-// is, then by its last part beside the library and beside the model, as
-// names written on the author's machine are. Where nothing is found, and
-// where the name as written is found first, it is answered as it is;
-// otherwise the name found, written into `found`. Only the files that
-// decide the answer are opened.
+// is. Where neither finds it, a name with folders is looked for by its last
+// part beside the library and beside the model, as names written on the
+// author's machine, or with folders that the export left behind, are.
+// Where nothing is found, and where the name as written is found first, it
+// is answered as it is; otherwise the name found, written into `found`.
+// Only the files that decide the answer are opened.
 std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,
                                 char (&found)[kMapFileNameSize]);

@@ -153,8 +153,9 @@ TEST(MTLParser, LongMapFileNamesAreCutAtACharacterBoundary) {
 
 // The stored name opens the file that the runtime, which opens a relative
 // name beside the model, should draw: beside the library first, then
-// beside the model, and an absolute name from another machine by its last
-// part. Names found as written, and names found nowhere, stay as written.
+// beside the model, and a name from another machine, or with folders that
+// hold nothing, by its last part. Names found as written, and names found
+// nowhere, stay as written.
 TEST(MTLParser, MapNamesAreFoundBesideTheLibraryThenBesideTheModel) {
     const struct {
         const char* library;
@@ -177,6 +178,9 @@ TEST(MTLParser, MapNamesAreFoundBesideTheLibraryThenBesideTheModel) {
         {"lib.mtl", "E:\\x\\", {"x"}, "E:\\x\\"},
         {"mats/lib.mtl", "E:\\x\\t.png", {"mats/t.png/inside", "t.png/inside"}, "E:\\x\\t.png"},  // folders
         {"mats/lib.mtl", "t.png", {"mats/t.png/inside"}, "t.png"},
+        {"lib.mtl", "resources/textures/t.png", {"t.png"}, "t.png"},
+        {"mats/lib.mtl", "textures/t.png", {"mats/t.png", "t.png"}, "mats/t.png"},
+        {"lib.mtl", "textures/t.png", {"textures/t.png", "t.png"}, "textures/t.png"},
     };
     for (const auto& c : cases) {
         const TempFolder folder;
