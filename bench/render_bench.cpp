@@ -19,7 +19,7 @@
 #include "bench/bench_meshes.h"
 #include "bench/llvmpipe_render.h"
 #include "bench/runtime_drive.h"
-#include "platform/runtime/core/frame_bins.h"
+#include "platform/runtime/core/setup/frame_bins.h"
 #include "platform/runtime/instance/software_instance.h"
 #include "scene/scene.h"
 

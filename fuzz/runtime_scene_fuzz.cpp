@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/core/frame_bins.h"
+#include "platform/runtime/core/setup/frame_bins.h"
 #include "protocol/runtime_records.h"
 #include "protocol/scene_records.h"
 #include "tests/platform/runtime/runtime_driver.h"

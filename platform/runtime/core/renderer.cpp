@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/runtime/core/map_loading.h"
+#include "platform/runtime/core/texture/map_loading.h"
 
 namespace rt3d {
 

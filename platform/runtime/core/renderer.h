@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/core/frame_bins.h"
-#include "platform/runtime/core/prepared_scene.h"
-#include "platform/runtime/core/shading.h"
-#include "platform/runtime/core/texture.h"
-#include "platform/runtime/core/tile_raster.h"
+#include "platform/runtime/core/raster/tile_raster.h"
+#include "platform/runtime/core/scene/prepared_scene.h"
+#include "platform/runtime/core/setup/frame_bins.h"
+#include "platform/runtime/core/shade/shading.h"
+#include "platform/runtime/core/texture/texture.h"
 #include "platform/runtime/core/worker_pool.h"
 
 namespace rt3d {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/runtime/core/camera.h"
-#include "platform/runtime/core/scene_ingest.h"
+#include "platform/runtime/core/ingest/scene_ingest.h"
+#include "platform/runtime/core/setup/camera.h"
 
 namespace rt3d {
 namespace {

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/runtime/core/map_loading.h"
 #include "platform/runtime/core/renderer.h"
+#include "platform/runtime/core/texture/map_loading.h"
 #include "protocol/runtime_instance.h"
 
 namespace rt3d {

@@ -1,0 +1,665 @@
+#include "platform/runtime/core/raster/tile_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include <emmintrin.h>
+
+#include "platform/runtime/core/math/lane_math.h"
+#include "platform/runtime/core/shade/pixel_shading.h"
+
+namespace rt3d {
+namespace {
+
+// One edge's function over the rectangle being drawn: its value at the
+// first pixel's centre, its steps from pixel to pixel and its offset at
+// each sample. An edge that every sample of the rectangle is inside of is
+// made inactive (all 0).
+struct Edge {
+    int32_t value, stepX, stepY;
+    int32_t lane[kSamples];
+};
+
+// False when no sample of the rectangle lies inside the edge. `Wide` holds
+// the edge function over the triangle's box: 64 bits in general, 32 when
+// the box is under 2^14 subpixels across (every value then stays below
+// 2^30), which 32-bit code computes much faster.
+template <typename Wide>
+bool SetUpEdge(const ScreenVertex& a, const ScreenVertex& b, int px, int py, int nx, int ny, Edge& edge) {
+    const Wide A = static_cast<Wide>(a.y) - b.y;
+    const Wide B = static_cast<Wide>(b.x) - a.x;
+    // Samples exactly on an edge belong to the triangle on its one side:
+    // the edge's two triangles see it with A and B of opposite signs.
+    const Wide bias = (A > 0 || (A == 0 && B > 0)) ? 0 : -1;
+    const Wide centreX = static_cast<Wide>(px) * kSubpixels + kSubpixels / 2;
+    const Wide centreY = static_cast<Wide>(py) * kSubpixels + kSubpixels / 2;
+    const Wide value = A * (centreX - a.x) + B * (centreY - a.y) + bias;
+    Wide lane[kSamples], laneLow = 0, laneHigh = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        lane[k] = A * kSampleOffset[k][0] + B * kSampleOffset[k][1];
+        laneLow = std::min(laneLow, lane[k]);
+        laneHigh = std::max(laneHigh, lane[k]);
+    }
+    const Wide dx = A * kSubpixels * nx, dy = B * kSubpixels * ny;
+    const Wide highest = value + laneHigh + std::max<Wide>(dx, 0) + std::max<Wide>(dy, 0);
+    if (highest < 0) return false;
+    const Wide lowest = value + laneLow + std::min<Wide>(dx, 0) + std::min<Wide>(dy, 0);
+    if (lowest >= 0) {
+        edge = Edge{};
+        return true;
+    }
+    // The edge crosses the rectangle, so its values there fit 32 bits.
+    edge.value = static_cast<int32_t>(value);
+    edge.stepX = static_cast<int32_t>(A * kSubpixels);
+    edge.stepY = static_cast<int32_t>(B * kSubpixels);
+    for (int k = 0; k < kSamples; ++k) edge.lane[k] = static_cast<int32_t>(lane[k]);
+    return true;
+}
+
+template <typename Wide>
+bool SetUpEdges(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& d, int px, int py, int nx, int ny,
+                Edge (&e)[3]) {
+    return SetUpEdge<Wide>(a, b, px, py, nx, ny, e[0]) && SetUpEdge<Wide>(b, d, px, py, nx, ny, e[1]) &&
+           SetUpEdge<Wide>(d, a, px, py, nx, ny, e[2]);
+}
+
+// 1/w over the screen as a plane through the three corners: at pixel
+// (px, py) it is base + perY * (py + 0.5 - y0) + perX * (px + 0.5 - x0),
+// evaluated in that order for every pixel, whichever tile or band asks.
+struct DepthPlane {
+    float x0, y0, base, perX, perY;
+};
+
+DepthPlane PlaneOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    DepthPlane p;
+    p.x0 = static_cast<float>(a.x) * kFixedToPixels;
+    p.y0 = static_cast<float>(a.y) * kFixedToPixels;
+    p.base = a.invW;
+    const float dx1 = static_cast<float>(b.x) * kFixedToPixels - p.x0, dy1 = static_cast<float>(b.y) * kFixedToPixels - p.y0;
+    const float dx2 = static_cast<float>(c.x) * kFixedToPixels - p.x0, dy2 = static_cast<float>(c.y) * kFixedToPixels - p.y0;
+    const float e1 = b.invW - a.invW, e2 = c.invW - a.invW;
+    const float det = dx1 * dy2 - dx2 * dy1;
+    p.perX = det != 0 ? (e1 * dy2 - e2 * dy1) / det : 0;
+    p.perY = det != 0 ? (dx1 * e2 - dx2 * e1) / det : 0;
+    return p;
+}
+
+// What rasterising a triangle does with the samples it covers: an opaque
+// one writes its depth and entry where it is nearest so far; a translucent
+// one lists the pixels it covers in front of the opaque ones in `covered`,
+// or in front of the far plane where the tile has no opaque ones (its
+// depths then were never written).
+enum class Coverage { opaque, translucent, translucentAlone };
+
+// A triangle as it is rasterised: its corners counter-clockwise, its depth
+// plane, and for each block of the tile its box reaches, its nearest depth
+// over the block, which no sample's depth there exceeds (the plane is
+// clamped to it, so that rounding never lets a sample come nearer: a block
+// where everything stored is at least that near can then be skipped with
+// no change to any sample, whichever band the block is in).
+struct RasterInput {
+    ScreenVertex a, b, d;
+    DepthPlane plane;
+    float nearest[TileScratch::kBlocks];
+    uint32_t entry;
+    bool narrow;
+};
+
+// The plane's greatest value over the whole of block (bx, by) of the tile
+// at (tileX0, tileY0), and no more than at the nearest corner.
+float NearestInBlock(const DepthPlane& p, float corners, int bx, int by, int tileX0, int tileY0) {
+    constexpr int kSide = 1 << TileScratch::kBlockShift;
+    const float left = static_cast<float>(tileX0 + bx * kSide) - p.x0,
+                top = static_cast<float>(tileY0 + by * kSide) - p.y0;
+    const float across = p.perX * (p.perX > 0 ? left + kSide : left), down = p.perY * (p.perY > 0 ? top + kSide : top);
+    return std::min(corners, p.base + down + across);
+}
+
+// Rasterises the triangle over pixels [px0, px1] x [py0, py1] of the tile
+// at (tileX0, tileY0), a pixel's samples at once, kSampleVectors vectors
+// of four; answers whether any sample was written.
+template <Coverage kind>
+bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileScratch& s, int tileX0, int tileY0) {
+    const int nx = px1 - px0, ny = py1 - py0;
+    Edge e[3];
+    if (!(t.narrow ? SetUpEdges<int32_t>(t.a, t.b, t.d, px0, py0, nx, ny, e)
+                   : SetUpEdges<int64_t>(t.a, t.b, t.d, px0, py0, nx, ny, e)))
+        return false;
+    // Depth is computed per sample from its own position, so a sample gets
+    // the same value wherever its row starts; edge values step exactly.
+    __m128 sampleX[kSampleVectors], sampleY[kSampleVectors];
+    __m128i lane[3][kSampleVectors], stepX[3];
+    for (int h = 0; h < kSampleVectors; ++h) {
+        float x[4], y[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][0]) * kFixedToPixels;
+            y[k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][1]) * kFixedToPixels;
+        }
+        sampleX[h] = _mm_loadu_ps(x);
+        sampleY[h] = _mm_loadu_ps(y);
+        for (int j = 0; j < 3; ++j) lane[j][h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e[j].lane + 4 * h));
+    }
+    const __m128 perX = _mm_set1_ps(t.plane.perX), perY = _mm_set1_ps(t.plane.perY), base = _mm_set1_ps(t.plane.base);
+    const __m128 x0 = _mm_set1_ps(t.plane.x0), y0 = _mm_set1_ps(t.plane.y0);
+    const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(t.entry));
+    uint32_t row[3];
+    for (int j = 0; j < 3; ++j) {
+        stepX[j] = _mm_set1_epi32(e[j].stepX);
+        row[j] = static_cast<uint32_t>(e[j].value);
+    }
+    __m128i written = _mm_setzero_si128();
+    for (int py = py0; py <= py1; ++py) {
+        __m128i v[3][kSampleVectors];
+        __m128 rowDepth[kSampleVectors];
+        for (int h = 0; h < kSampleVectors; ++h) {
+            for (int j = 0; j < 3; ++j)
+                v[j][h] = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[j])), lane[j][h]);
+            rowDepth[h] = _mm_add_ps(
+                base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY[h]), y0)));
+        }
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        const float* nearestInRow =
+            t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
+        for (int px = px0; px <= px1; ++px) {
+            // Inside all three edges: sign bits clear.
+            __m128i keep[kSampleVectors];
+            __m128i any = _mm_setzero_si128();
+            for (int h = 0; h < kSampleVectors; ++h) {
+                keep[h] = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v[0][h], v[1][h]), v[2][h]), _mm_set1_epi32(-1));
+                any = _mm_or_si128(any, keep[h]);
+                for (int j = 0; j < 3; ++j) v[j][h] = _mm_add_epi32(v[j][h], stepX[j]);
+            }
+            const int at = rowStart + px;
+            if (_mm_movemask_epi8(any) == 0) continue;
+            uint32_t mask = 0;
+            const __m128 nearest = _mm_set1_ps(nearestInRow[(px - tileX0) >> TileScratch::kBlockShift]);
+            for (int h = 0; h < kSampleVectors; ++h) {
+                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX[h]), x0);
+                const __m128 z = _mm_min_ps(_mm_add_ps(rowDepth[h], _mm_mul_ps(perX, x)), nearest);
+                float* depth = s.depth[at] + 4 * h;
+                const __m128 old = kind == Coverage::translucentAlone ? _mm_set1_ps(s.farthest) : _mm_loadu_ps(depth);
+                keep[h] = _mm_and_si128(keep[h], _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+                if constexpr (kind == Coverage::opaque) {
+                    const __m128 keepF = _mm_castsi128_ps(keep[h]);
+                    _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
+                    __m128i* id = reinterpret_cast<__m128i*>(s.id[at] + 4 * h);
+                    _mm_storeu_si128(id, _mm_or_si128(_mm_and_si128(keep[h], entryVector),
+                                                      _mm_andnot_si128(keep[h], _mm_loadu_si128(id))));
+                    written = _mm_or_si128(written, keep[h]);
+                } else {
+                    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep[h]))) << (4 * h);
+                    _mm_storeu_ps(s.coveredDepth[s.coveredCount] + 4 * h, z);
+                }
+            }
+            if constexpr (kind != Coverage::opaque) {
+                s.covered[s.coveredCount] = static_cast<uint32_t>(at) << kSamples | mask;
+                s.coveredCount += mask != 0;
+            }
+        }
+        for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
+    }
+    return _mm_movemask_epi8(written) != 0;
+}
+
+// The pixels of block `block` within `region`.
+PixelRect BlockRect(int block, PixelRect region, int tileX0, int tileY0) {
+    constexpr int kSide = 1 << TileScratch::kBlockShift;
+    const int x = tileX0 + (block % TileScratch::kBlocksAcross) * kSide;
+    const int y = tileY0 + (block / TileScratch::kBlocksAcross) * kSide;
+    return {std::max(region.x0, x), std::max(region.y0, y), std::min(region.x1, x + kSide),
+            std::min(region.y1, y + kSide)};
+}
+
+// The farthest depth stored in a block's pixels within `region` (infinite
+// where it has none there), worked out again when depths were written.
+float BlockFarthest(TileScratch& s, int block, PixelRect region, int tileX0, int tileY0) {
+    if ((s.changedBlocks >> block & 1) == 0) return s.blockFarthest[block];
+    const PixelRect r = BlockRect(block, region, tileX0, tileY0);
+    __m128 farthest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    for (int py = r.y0; py < r.y1; ++py)
+        for (int px = r.x0; px < r.x1; ++px) {
+            const float* depth = s.depth[(py - tileY0) * kTileSize + (px - tileX0)];
+            for (int h = 0; h < kSampleVectors; ++h) farthest = _mm_min_ps(farthest, _mm_loadu_ps(depth + 4 * h));
+        }
+    farthest = _mm_min_ps(farthest, _mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(1, 0, 3, 2)));
+    farthest = _mm_min_ps(farthest, _mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(2, 3, 0, 1)));
+    s.blockFarthest[block] = _mm_cvtss_f32(farthest);
+    s.changedBlocks &= ~(1u << block);
+    return s.blockFarthest[block];
+}
+
+// Triangles whose box in the tile is smaller than this many pixels are
+// rasterised without looking at the blocks' depths: they touch a block or
+// two, and working out a block's farthest depth costs about as much as
+// rasterising them.
+constexpr int kBlockTestArea = 64;
+
+// Rasterises the triangle over the pixels of `r` that it may cover, but
+// in the blocks where every stored depth is at least as near as the
+// triangle's nearest point in the block (there it would cover nothing);
+// answers whether it reached some pixel of `r` not so hidden.
+template <Coverage kind>
+bool RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int tileX0, int tileY0) {
+    if constexpr (kind != Coverage::opaque) s.coveredCount = 0;
+    if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
+    const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
+    const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
+    const int32_t top = std::min({a.y, b.y, d.y}), bottom = std::max({a.y, b.y, d.y});
+    const PixelSpan xs = SamplesWithin(left, right), ys = SamplesWithin(top, bottom);
+    const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
+    const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
+    if (px0 > px1 || py0 > py1) return false;
+    constexpr int32_t kNarrow = 1 << 14;
+    RasterInput t{a, b, d, PlaneOf(a, b, d), {}, entry, right - left < kNarrow && bottom - top < kNarrow};
+    const float corners = std::max({a.invW, b.invW, d.invW});
+    constexpr int kShift = TileScratch::kBlockShift;
+    const int bx0 = (px0 - tileX0) >> kShift, bx1 = (px1 - tileX0) >> kShift;
+    const int by0 = (py0 - tileY0) >> kShift, by1 = (py1 - tileY0) >> kShift;
+    for (int by = by0; by <= by1; ++by)
+        for (int bx = bx0; bx <= bx1; ++bx)
+            t.nearest[by * TileScratch::kBlocksAcross + bx] = NearestInBlock(t.plane, corners, bx, by, tileX0, tileY0);
+    if (kind == Coverage::translucentAlone || (px1 - px0 + 1) * (py1 - py0 + 1) < kBlockTestArea) {
+        const bool written = RasterRect<kind>(t, px0, py0, px1, py1, s, tileX0, tileY0);
+        if (kind == Coverage::opaque && written)
+            for (int by = by0; by <= by1; ++by)
+                for (int bx = bx0; bx <= bx1; ++bx) s.changedBlocks |= 1u << (by * TileScratch::kBlocksAcross + bx);
+        return true;
+    }
+    // A row of blocks at a time, from the first block not hidden to the last.
+    bool reached = false;
+    for (int by = by0; by <= by1; ++by) {
+        int first = -1, last = -1;
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            const int block = by * TileScratch::kBlocksAcross + bx;
+            if (t.nearest[block] <= BlockFarthest(s, block, r, tileX0, tileY0)) continue;
+            if (first < 0) first = bx;
+            last = bx;
+        }
+        if (first < 0) continue;
+        reached = true;
+        const int x0 = std::max(px0, tileX0 + (first << kShift)),
+                  x1 = std::min(px1, tileX0 + ((last + 1) << kShift) - 1);
+        const int y0 = std::max(py0, tileY0 + (by << kShift)), y1 = std::min(py1, tileY0 + ((by + 1) << kShift) - 1);
+        if (RasterRect<kind>(t, x0, y0, x1, y1, s, tileX0, tileY0) && kind == Coverage::opaque)
+            for (int bx = first; bx <= last; ++bx) s.changedBlocks |= 1u << (by * TileScratch::kBlocksAcross + bx);
+    }
+    return reached;
+}
+
+// The mean offset from a pixel's centre, in pixels, of the samples each
+// mask names.
+struct SampleMean {
+    float x, y;
+};
+constexpr std::array<SampleMean, 1u << kSamples> kSampleMeans = [] {
+    std::array<SampleMean, 1u << kSamples> means{};
+    for (uint32_t mask = 1; mask < means.size(); ++mask) {
+        int sumX = 0, sumY = 0, count = 0;
+        for (int k = 0; k < kSamples; ++k)
+            if ((mask >> k & 1) != 0) {
+                sumX += kSampleOffset[k][0];
+                sumY += kSampleOffset[k][1];
+                ++count;
+            }
+        means[mask] = {static_cast<float>(sumX) * (kFixedToPixels / static_cast<float>(count)),
+                       static_cast<float>(sumY) * (kFixedToPixels / static_cast<float>(count))};
+    }
+    return means;
+}();
+
+// The point a triangle is shaded at for the samples `mask` names: their
+// mean position, the pixel's centre when it covers them all.
+void PointOfSamples(int px, int py, uint32_t mask, float& x, float& y) {
+    x = static_cast<float>(px) + 0.5f + kSampleMeans[mask].x;
+    y = static_cast<float>(py) + 0.5f + kSampleMeans[mask].y;
+}
+
+// The shading of a tile's points, each a triangle shaded at the mean of
+// the samples it covers in a pixel, once per pixel. First the opaque pass:
+// each pixel's samples get the colour of the triangle they show. Then the
+// translucent triangles' layers, each shaded into its record. Points wait
+// until there are four of them (of any triangles, any pixels, of one
+// material where that has maps). A point's colour depends on its triangle
+// and position alone, so a pixel's colour does not depend on which points
+// were shaded together.
+class TileShading {
+public:
+    TileShading(const TileInputs& in, TileScratch& s) : in_(in), s_(s) {
+        for (TriangleShading& slot : s.shading) slot.entry = kNoTriangle;
+    }
+
+    // Shades the points still waiting.
+    void Finish() { Flush(); }
+
+    // The opaque pass's points for one pixel.
+    void Pixel(int at, int px, int py) {
+        __m128i ids[kSampleVectors];
+        for (int h = 0; h < kSampleVectors; ++h)
+            ids[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.id[at] + 4 * h));
+        constexpr uint32_t kAll = (1u << kSamples) - 1;
+        for (uint32_t left = kAll; left != 0;) {
+            // The samples that show the same triangle as the first one left.
+            const uint32_t entry = s_.id[at][__builtin_ctz(left)];
+            const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(entry));
+            uint32_t mask = 0;
+            for (int h = 0; h < kSampleVectors; ++h)
+                mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids[h], wanted))))
+                        << (4 * h);
+            left &= ~mask;
+            if (entry == kNoTriangle)
+                Deliver(at, mask, _mm_setzero_ps());
+            else
+                Add(SetUp(entry), at, px, py, mask, -1);
+        }
+    }
+
+    // A translucent triangle's layers, in the pixels its samples in
+    // `s.covered` name.
+    void Layers(uint32_t entry, int tileX0, int tileY0) {
+        const TriangleShading& t = SetUp(entry);
+        for (int k = 0; k < s_.coveredCount; ++k) {
+            const int at = static_cast<int>(s_.covered[k] >> kSamples);
+            const uint32_t mask = s_.covered[k] & ((1u << kSamples) - 1);
+            // Filled where it lies: a record built aside and copied in
+            // costs more than the rest of the layer's set-up.
+            Layer& layer = s_.layers.emplace_back();
+            layer.at = static_cast<uint32_t>(at);
+            layer.mask = mask;
+            std::memcpy(layer.depth, s_.coveredDepth[k], sizeof layer.depth);
+            Add(t, at, tileX0 + at % kTileSize, tileY0 + at / kTileSize, mask,
+                static_cast<int32_t>(s_.layers.size() - 1));
+        }
+    }
+
+private:
+    // Where a waiting point is delivered: its pixel and its samples there
+    // for the opaque pass, or the layer it is the colour of.
+    struct Target {
+        int at;
+        uint32_t mask;
+        int32_t layer;  // below 0 in the opaque pass
+    };
+
+    // The cached set-up of a triangle, made when its slot holds another;
+    // points waiting on the slot's old triangle are shaded first.
+    const TriangleShading& SetUp(uint32_t entry) {
+        TriangleShading& slot = s_.shading[(entry * 0x9E3779B1u) >> (32 - TileScratch::kShadingBits)];
+        if (slot.entry == entry) return slot;
+        for (int k = 0; k < count_; ++k)
+            if (t_[k] == &slot) {
+                Flush();
+                break;
+            }
+        SetUpShading(in_, entry, slot);
+        return slot;
+    }
+
+    void Add(const TriangleShading& t, int at, int px, int py, uint32_t mask, int32_t layer) {
+        // Maps are sampled for four points of one material at a time.
+        if (count_ > 0 && t_[0]->material != t.material && (t.mapped || t_[0]->mapped)) Flush();
+        t_[count_] = &t;
+        PointOfSamples(px, py, mask, x_[count_], y_[count_]);
+        target_[count_] = {at, mask, layer};
+        if (++count_ == 4) Flush();
+    }
+
+    void Deliver(int at, uint32_t mask, __m128 colour) {
+        for (uint32_t left = mask; left != 0; left &= left - 1)
+            _mm_storeu_ps(reinterpret_cast<float*>(&s_.colour[at][__builtin_ctz(left)]), colour);
+    }
+
+    void Flush() {
+        if (count_ == 0) return;
+        // Lanes left over repeat the last point; their colours are not used.
+        for (int k = count_; k < 4; ++k) t_[k] = t_[count_ - 1], x_[k] = x_[count_ - 1], y_[k] = y_[count_ - 1];
+        __m128 colours[4];
+        ShadeFour(in_, t_, x_, y_, colours);
+        // Opaque points cover what they show wholly.
+        const __m128 colourOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), opaque = _mm_setr_ps(0, 0, 0, 1);
+        for (int k = 0; k < count_; ++k) {
+            const Target& p = target_[k];
+            if (p.layer >= 0)
+                _mm_storeu_ps(reinterpret_cast<float*>(&s_.layers[static_cast<std::size_t>(p.layer)].colour),
+                              colours[k]);
+            else
+                Deliver(p.at, p.mask, _mm_or_ps(_mm_and_ps(colours[k], colourOnly), opaque));
+        }
+        count_ = 0;
+    }
+
+    const TileInputs& in_;
+    TileScratch& s_;
+    // The points waiting, four lanes as ShadeFour takes them.
+    const TriangleShading* t_[4] = {};
+    float x_[4] = {}, y_[4] = {};
+    Target target_[4] = {};
+    int count_ = 0;
+};
+
+// A layer's colour blended over what a sample shows behind it.
+void BlendOver(Premultiplied& behind, const Premultiplied& front) {
+    auto* sample = reinterpret_cast<float*>(&behind);
+    const __m128 colour = _mm_loadu_ps(reinterpret_cast<const float*>(&front));
+    const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(colour, colour, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm_storeu_ps(sample, _mm_add_ps(colour, _mm_mul_ps(_mm_loadu_ps(sample), keep)));
+}
+
+// Whether the layers `order` names, taken in turn, come no nearer (1/w
+// no greater) at any sample they cover than one before them there.
+bool InOrderAtEverySample(const TileScratch& s, const uint32_t* order, uint32_t count) {
+    const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+    __m128 nearest[kSampleVectors];
+    for (__m128& n : nearest) n = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 inverted = _mm_setzero_ps();
+    for (uint32_t i = 0; i < count; ++i) {
+        const Layer& layer = s.layers[order[i]];
+        for (int h = 0; h < kSampleVectors; ++h) {
+            const __m128i lanes = _mm_set1_epi32(static_cast<int32_t>(layer.mask >> (4 * h)));
+            const __m128 covered = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(lanes, bits), bits));
+            const __m128 depth = _mm_loadu_ps(layer.depth + 4 * h);
+            inverted = _mm_or_ps(inverted, _mm_and_ps(covered, _mm_cmplt_ps(depth, nearest[h])));
+            nearest[h] = Select(covered, _mm_max_ps(nearest[h], depth), nearest[h]);
+        }
+    }
+    return _mm_movemask_ps(inverted) == 0;
+}
+
+// Blends each pixel's layers over its samples, at each sample from the
+// farthest to the nearest layer there; layers at one depth keep the order
+// of their triangles (farthest first by the sum of their corners'
+// distances, then as the scene gives them).
+void BlendLayers(TileScratch& s) {
+    if (s.layers.empty()) return;
+    std::fill_n(s.layerEnd, TileScratch::kArea, 0u);
+    for (const Layer& layer : s.layers) ++s.layerEnd[layer.at];
+    uint32_t sum = 0;
+    for (uint32_t& end : s.layerEnd) {
+        const uint32_t count = end;
+        end = sum;
+        sum += count;
+    }
+    // Each pixel's start, moved on to its end as its layers are placed.
+    s.layerOrder.resize(s.layers.size());
+    for (uint32_t k = 0; k < s.layers.size(); ++k) s.layerOrder[s.layerEnd[s.layers[k].at]++] = k;
+    uint32_t begin = 0;
+    for (int at = 0; at < TileScratch::kArea; ++at) {
+        const uint32_t end = s.layerEnd[at];
+        if (end == begin) continue;
+        Premultiplied(&samples)[kSamples] = s.colour[at];
+        uint32_t* const first = s.layerOrder.data() + begin;
+        const uint32_t count = end - begin;
+        auto blendInTurn = [&] {
+            for (uint32_t i = 0; i < count; ++i) {
+                const Layer& layer = s.layers[first[i]];
+                for (uint32_t left = layer.mask; left != 0; left &= left - 1)
+                    BlendOver(samples[__builtin_ctz(left)], layer.colour);
+            }
+        };
+        // Layers of neighbouring triangles of one surface share no sample:
+        // their order does not matter.
+        uint32_t seen = 0, shared = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t mask = s.layers[first[i]].mask;
+            shared |= seen & mask;
+            seen |= mask;
+        }
+        if (shared == 0) {
+            blendInTurn();
+            begin = end;
+            continue;
+        }
+        // The pixel's layers by their depth at their first sample. Layers
+        // that do not cross inside the pixel are then in order at every
+        // sample they cover, which one pass over their depths confirms, and
+        // are blended so; otherwise each sample's layers are put in order
+        // of their own.
+        auto key = [&s](uint32_t index) {
+            const Layer& layer = s.layers[index];
+            return layer.depth[__builtin_ctz(layer.mask)];
+        };
+        if (count > 32) {
+            std::stable_sort(first, first + count, [&key](uint32_t p, uint32_t q) { return key(p) < key(q); });
+        } else {
+            for (uint32_t i = 1; i < count; ++i)
+                for (uint32_t j = i; j > 0 && key(first[j]) < key(first[j - 1]); --j) std::swap(first[j], first[j - 1]);
+        }
+        if (InOrderAtEverySample(s, first, count)) {
+            blendInTurn();
+            begin = end;
+            continue;
+        }
+        for (int k = 0; k < kSamples; ++k) {
+            auto& order = s.sampleLayers;
+            order.clear();
+            for (uint32_t i = 0; i < count; ++i) {
+                const Layer& layer = s.layers[first[i]];
+                if ((layer.mask >> k & 1) != 0) order.emplace_back(layer.depth[k], first[i]);
+            }
+            // Farther first (a smaller 1/w), layers at one depth in the
+            // order they came.
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& p, const auto& q) { return p.first < q.first; });
+            for (const auto& [depth, index] : order) BlendOver(samples[k], s.layers[index].colour);
+        }
+        begin = end;
+    }
+    s.layers.clear();
+}
+
+uint16_t MaterialOf(const TileInputs& in, uint32_t entry) {
+    return (entry & kClippedEntry) != 0 ? in.bins.Clipped(entry).material : in.scene.materialOf[entry];
+}
+
+// The sort key of a translucent triangle: the sum of its corners'
+// distances, greater for the farther.
+float DistanceKey(const Corners& c) { return 1.0f / c.s[0].invW + 1.0f / c.s[1].invW + 1.0f / c.s[2].invW; }
+
+bool SameCorners(const Corners& a, const Corners& b) {
+    for (int k = 0; k < 3; ++k)
+        if (a.s[k].x != b.s[k].x || a.s[k].y != b.s[k].y || a.s[k].invW != b.s[k].invW) return false;
+    return true;
+}
+
+bool NoTriangleIn(const FrameBins& bins, std::size_t tile) {
+    for (int c = 0; c < bins.ChunkCount(); ++c)
+        if (bins.Chunk(c).head[tile] != kNoTriangle) return false;
+    return true;
+}
+
+// Sets the samples of `region` to show nothing, at the far plane.
+void ClearSamples(PixelRect region, TileScratch& s, int tileX0, int tileY0) {
+    std::fill_n(s.blockFarthest, TileScratch::kBlocks, s.farthest);
+    s.changedBlocks = 0;
+    const int width = region.x1 - region.x0;
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int at = (py - tileY0) * kTileSize + (region.x0 - tileX0);
+        std::fill_n(&s.depth[at][0], width * kSamples, s.farthest);
+        std::fill_n(&s.id[at][0], width * kSamples, kNoTriangle);
+    }
+}
+
+}  // namespace
+
+void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratch& s, uint8_t* out,
+              std::ptrdiff_t stride) {
+    const int tileX0 = tx * kTileSize, tileY0 = ty * kTileSize;
+    const int width = region.x1 - region.x0;
+    const std::size_t tile = static_cast<std::size_t>(ty) * in.bins.TilesX() + tx;
+    if (NoTriangleIn(in.bins, tile)) {
+        for (int py = region.y0; py < region.y1; ++py)
+            std::memset(out + (py - region.y0) * stride, 0, 4 * static_cast<std::size_t>(width));
+        return;
+    }
+    s.farthest = 1.0f / in.lighting.view.farDistance;
+
+    // Opaque triangles first; translucent ones are kept to be blended over
+    // them. The samples' depths and entries are cleared once an opaque
+    // triangle comes.
+    s.translucent.clear();
+    bool opaque = false, cleared = false;
+    Corners previous{};
+    for (int c = 0; c < in.bins.ChunkCount(); ++c) {
+        const BinChunk& chunk = in.bins.Chunk(c);
+        for (uint32_t b = chunk.head[tile]; b != kNoTriangle; b = chunk.blocks[b].next) {
+            const BinBlock& block = chunk.blocks[b];
+            for (uint32_t k = 0; k < block.count; ++k) {
+                const uint32_t entry = block.entry[k];
+                const Corners corners = CornersOf(in, entry);
+                if (in.scene.materials[MaterialOf(in, entry)].translucent) {
+                    s.translucent.emplace_back(DistanceKey(corners), entry);
+                    continue;
+                }
+                if (!cleared) ClearSamples(region, s, tileX0, tileY0);
+                // A copy of the opaque triangle before it has its depth at
+                // every sample and wins none: it is nearer nowhere.
+                if (cleared && SameCorners(corners, previous)) continue;
+                cleared = true;
+                previous = corners;
+                opaque = RasterTriangle<Coverage::opaque>(corners, entry, region, s, tileX0, tileY0) || opaque;
+            }
+        }
+    }
+    // Neighbouring pixels mostly show a few neighbouring triangles: their
+    // set-ups are kept, in slots picked by a hash of their entries.
+    TileShading shading(in, s);
+    for (int py = region.y0; py < region.y1; ++py) {
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        if (!opaque) {
+            // Every field of a cleared sample is 0.0f, all bits clear.
+            std::memset(static_cast<void*>(&s.colour[rowStart + region.x0][0]), 0,
+                        sizeof(s.colour[0]) * static_cast<std::size_t>(width));
+            continue;
+        }
+        for (int px = region.x0; px < region.x1; ++px) shading.Pixel(rowStart + px, px, py);
+    }
+    // Sorted farthest first, so that a tile with more layers than a batch
+    // holds blends its farther triangles' layers first.
+    std::stable_sort(s.translucent.begin(), s.translucent.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    s.layers.clear();
+    for (const auto& [key, entry] : s.translucent) {
+        const Corners corners = CornersOf(in, entry);
+        if (cleared)
+            RasterTriangle<Coverage::translucent>(corners, entry, region, s, tileX0, tileY0);
+        else
+            RasterTriangle<Coverage::translucentAlone>(corners, entry, region, s, tileX0, tileY0);
+        if (s.coveredCount == 0) continue;
+        if (s.layers.size() + static_cast<std::size_t>(s.coveredCount) > TileScratch::kLayerBatch) {
+            shading.Finish();
+            BlendLayers(s);
+        }
+        shading.Layers(entry, tileX0, tileY0);
+    }
+    shading.Finish();
+    BlendLayers(s);
+    for (int py = region.y0; py < region.y1; ++py) {
+        uint8_t* row = out + (py - region.y0) * stride;
+        const int rowStart = (py - tileY0) * kTileSize - tileX0;
+        for (int px = region.x0; px < region.x1; ++px) WritePixel(s.colour[rowStart + px], row + 4 * (px - region.x0));
+    }
+}
+
+}  // namespace rt3d

@@ -1,0 +1,129 @@
+// One image's geometry: every vertex transformed to the screen, every
+// triangle culled, clipped where it needs to be and sorted into the tiles it
+// touches. It stays valid for every band of that image (same size, same
+// view, same scene), so an image drawn in bands transforms and bins once.
+//
+// Screen positions are fixed point with 4 fractional bits, sampled at eight
+// points in each pixel; integer edge functions make coverage exact,
+// watertight and independent of which band or tile evaluates them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/core/scene/prepared_scene.h"
+#include "platform/runtime/core/setup/camera.h"
+#include "platform/runtime/core/setup/screen_projection.h"
+#include "platform/runtime/core/worker_pool.h"
+
+namespace rt3d {
+
+inline constexpr int kTileShift = 5;
+inline constexpr int kTileSize = 1 << kTileShift;
+
+// The coverage samples of a pixel, in subpixels from its centre: each
+// column and each row of an 8 x 8 grid over the pixel holds one of them,
+// so that edges near horizontal or vertical get eight levels too; of such
+// patterns, one whose samples stay near the centre (within 0.45 pixels)
+// and leave no wide gap along any direction, so that edges of every slope
+// get nearly as many. A pixel's samples are handled as two SSE vectors of
+// four.
+inline constexpr int kSamples = 8;
+inline constexpr int kSampleVectors = kSamples / 4;
+inline constexpr int kSampleOffset[kSamples][2] = {{-1, 7}, {1, -7}, {7, 1}, {-7, -1},
+                                                   {-5, 3}, {5, -3}, {-3, -5}, {3, 5}};
+// The farthest any sample lies from its pixel's centre along either axis.
+inline constexpr int kSampleReach = 7;
+
+// The pixels some sample of which may lie within [low, high] (fixed
+// point); empty when first > last.
+struct PixelSpan {
+    int first, last;
+};
+inline PixelSpan SamplesWithin(int32_t low, int32_t high) {
+    constexpr int32_t kNearest = kSubpixels / 2 - kSampleReach, kFarthest = kSubpixels / 2 + kSampleReach;
+    return {(low - kFarthest + kSubpixels - 1) >> kSubpixelBits, (high - kNearest) >> kSubpixelBits};
+}
+
+// Twice the signed area in fixed point; below 0 for triangles that face the
+// camera (counter-clockwise seen from the front, with y growing downwards).
+// Small triangles, nearly all of them, take 32-bit products: below 2^14
+// subpixels a side, each stays under 2^28.
+inline int64_t DoubleArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    const int32_t x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y;
+    constexpr uint32_t kNarrow = 1u << 14;
+    if (static_cast<uint32_t>(x1) + kNarrow < 2 * kNarrow && static_cast<uint32_t>(y1) + kNarrow < 2 * kNarrow &&
+        static_cast<uint32_t>(x2) + kNarrow < 2 * kNarrow && static_cast<uint32_t>(y2) + kNarrow < 2 * kNarrow)
+        return x1 * y2 - y1 * x2;
+    return static_cast<int64_t>(x1) * y2 - static_cast<int64_t>(y1) * x2;
+}
+
+// A piece of a triangle that crossed the near plane or the guard band,
+// with its own corners.
+struct ClippedTriangle {
+    ScreenVertex corner[3];
+    F3 normal[3];
+    float u[3], v[3];
+    uint16_t material;
+};
+
+// A triangle as the bins and the visibility buffer name it: a scene
+// triangle's index, or a clipped piece by its chunk and place.
+inline constexpr uint32_t kClippedEntry = 0x80000000u;
+inline constexpr int kChunkShift = 24;
+inline constexpr uint32_t kClippedIndexMask = (1u << kChunkShift) - 1;
+inline constexpr uint32_t kNoTriangle = 0xFFFFFFFFu;
+inline constexpr int kMaxChunks = 64;
+
+struct BinBlock {
+    static constexpr int kEntries = 30;
+    uint32_t next;
+    uint32_t count;
+    uint32_t entry[kEntries];
+};
+
+// Tile lists of one chunk: a contiguous run of the scene's triangles,
+// binned by one task, in triangle order.
+struct BinChunk {
+    std::vector<uint32_t> head, tail;  // per tile, into blocks; kNoTriangle when empty
+    std::vector<BinBlock> blocks;
+    std::vector<ClippedTriangle> clipped;
+};
+
+class FrameBins {
+public:
+    // Transforms and bins `scene` for an image of width x height seen
+    // through `view`.
+    void Build(const PreparedScene& scene, const View& view, int width, int height, WorkerPool& pool);
+
+    bool Matches(const View& view, int width, int height) const {
+        return valid_ && width == width_ && height == height_ && view == view_;
+    }
+    void Invalidate() { valid_ = false; }
+
+    std::size_t DataBytes() const;
+
+    int TilesX() const { return tilesX_; }
+    int TilesY() const { return tilesY_; }
+    int ChunkCount() const { return static_cast<int>(chunkUsed_); }
+    const BinChunk& Chunk(int c) const { return chunks_[c]; }
+    const ScreenVertex& Screen(uint32_t vertex) const { return screen_[vertex]; }
+    // The clipped piece an entry with kClippedEntry names.
+    const ClippedTriangle& Clipped(uint32_t entry) const {
+        return chunks_[(entry >> kChunkShift) & (kMaxChunks - 1)].clipped[entry & kClippedIndexMask];
+    }
+    const View& ViewUsed() const { return view_; }
+
+private:
+    void Transform(const PreparedScene& scene, WorkerPool& pool);
+    void BinRange(const PreparedScene& scene, int chunk, uint32_t first, uint32_t end);
+
+    View view_;
+    int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
+    bool valid_ = false;
+    std::vector<ScreenVertex> screen_;
+    std::vector<BinChunk> chunks_;
+    uint32_t chunkUsed_ = 0;
+};
+
+}  // namespace rt3d
