@@ -1,3 +1,7 @@
+// Called on the host's thread, through the instance, once a band; it waits
+// for the drawing threads that draw the band's tiles, so nothing runs on
+// them once a band is done.
+//
 // The renderer of one runtime instance: the prepared scene, its decoded
 // maps, the drawing threads and the binned geometry of the image being
 // drawn. Draw() is called once per band; the bins are rebuilt only when the

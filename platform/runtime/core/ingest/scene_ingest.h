@@ -1,3 +1,8 @@
+// Called on the host's thread, through the instance, when the plug-in hands
+// over its scene; the work on the meshes is shared with the drawing threads.
+// A stage of its own because the records are read here alone, once: every
+// later stage sees only the prepared scene.
+//
 // Reading the plug-in's scene records in place into a PreparedScene.
 //
 // Everything read is checked before it is used: counts below 0 count as 0,

@@ -1,3 +1,6 @@
+// The runtime's arithmetic, on whichever thread computes: values only, no
+// state, at the bottom so that every stage computes alike.
+//
 // Single-precision vectors for the renderer: positions, normals, colours.
 #pragma once
 

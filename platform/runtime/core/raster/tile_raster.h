@@ -1,3 +1,7 @@
+// Called by the drawing threads, one tile each, with a scratch of its own;
+// a stage of its own because coverage, depth and blending are decided here
+// and nowhere else.
+//
 // Drawing one tile's part of a band: its opaque triangles are rasterised
 // into a tile-sized depth and visibility buffer of eight samples a pixel,
 // a triangle skipping the blocks of the tile where everything stored is

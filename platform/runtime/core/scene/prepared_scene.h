@@ -1,3 +1,7 @@
+// Written by ingestion on the host's thread, then only read, without locks,
+// by the drawing threads while bands are drawn: a stage of its own so that
+// every later stage depends on the scene and on nothing of how it was read.
+//
 // The scene as the renderer draws it: triangles over vertices that carry
 // their position, normal and texture coordinate, materials reduced to what
 // the shading uses, and the scene's lights. Built once per ReadScene from the

@@ -1,3 +1,7 @@
+// Built on the host's thread, through the instance, at the first band of an
+// image, which hands the transform and the binning to the drawing threads;
+// a stage of its own because its result holds for every band of the image.
+//
 // One image's geometry: every vertex transformed to the screen, every
 // triangle culled, clipped where it needs to be and sorted into the tiles it
 // touches. It stays valid for every band of that image (same size, same

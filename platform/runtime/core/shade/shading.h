@@ -1,3 +1,7 @@
+// Called by the drawing threads, each for the tile it draws; a stage of its
+// own because what a point looks like does not depend on how its pixel was
+// found to be covered.
+//
 // Per-pixel shading in linear light: a share of the surface's colour as
 // ambient light, then diffuse light and normalised Blinn-Phong highlights
 // from each of the frame's lights. The surface's colour is the material's

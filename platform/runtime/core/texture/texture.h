@@ -1,3 +1,7 @@
+// Maps are decoded on the host's thread, through the instance, before a
+// scene's first band is drawn, and sampled by the drawing threads; a stage
+// of its own since decoding and sampling know nothing of triangles.
+//
 // Decoded texture maps (PNG, JPEG, TGA, BMP, GIF) with their mip levels,
 // and the conversions between display values and linear light.
 #pragma once
