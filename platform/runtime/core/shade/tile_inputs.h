@@ -3,6 +3,7 @@
 // which hand these to each other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,13 @@ struct TileInputs {
 struct Corners {
     ScreenVertex s[3];
 };
-Corners CornersOf(const TileInputs& in, uint32_t entry);
+inline Corners CornersOf(const TileInputs& in, uint32_t entry) {
+    if ((entry & kClippedEntry) != 0) {
+        const ClippedTriangle& t = in.bins.Clipped(entry);
+        return {{t.corner[0], t.corner[1], t.corner[2]}};
+    }
+    const uint32_t* index = in.scene.indices.data() + 3 * static_cast<std::size_t>(entry);
+    return {{in.bins.Screen(index[0]), in.bins.Screen(index[1]), in.bins.Screen(index[2])}};
+}
 
 }  // namespace rt3d
