@@ -15,12 +15,12 @@
 #include <cstring>
 #include <string>
 
+#include "descriptor/descriptor_reader.h"
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "reader/obj_reader.h"
 #include "scene/alloc_block.h"
-#include "scene/descriptor_reader.h"
-#include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 
 namespace {

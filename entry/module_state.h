@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/held_services.h"
+#include "descriptor/held_services.h"
 
 struct OsFlags {
     bool windows95Family = false;

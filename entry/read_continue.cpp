@@ -2,13 +2,13 @@
 #include <cstring>
 #include <exception>
 
+#include "descriptor/held_services.h"
 #include "entry/host_access.h"
 #include "entry/module_state.h"
 #include "entry/read_sequence.h"
 #include "entry/row_loop.h"
 #include "files/path_buffers.h"
 #include "render/renderer_context.h"
-#include "scene/held_services.h"
 #include "scene/scene.h"
 
 namespace fr = format_record;

@@ -1,8 +1,8 @@
+#include "descriptor/descriptor_writer.h"
 #include "dialogs/dialogs.h"
 #include "entry/collaborators.h"
 #include "reader/obj_reader.h"
 #include "render/renderer_context.h"
-#include "scene/descriptor_writer.h"
 
 const Collaborators& ShippedCollaborators() {
     static constexpr Collaborators kShipped{

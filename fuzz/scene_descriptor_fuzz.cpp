@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "descriptor/descriptor_reader.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "scene/alloc_block.h"
 #include "scene/block_heap.h"
-#include "scene/descriptor_reader.h"
 
 // Counts in a descriptor may ask for far more than a machine holds; above
 // this a block is refused as if memory had run out, which the reader must

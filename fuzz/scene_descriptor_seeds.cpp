@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
-#include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 #include "tests/common/test_scenes.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "descriptor/descriptor_reader.h"
+#include "descriptor/held_services.h"
 #include "files/path_buffers.h"
 #include "protocol/status.h"
 #include "render/bridge_host_records.h"
@@ -9,8 +11,6 @@
 #include "render/runtime_loader.h"
 #include "render/scene_loading.h"
 #include "render/wide_text.h"
-#include "scene/descriptor_reader.h"
-#include "scene/held_services.h"
 #include "scene/scene.h"
 
 namespace {

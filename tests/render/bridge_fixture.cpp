@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "protocol/basic_services.h"
-#include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 #include "tests/common/test_scenes.h"
 #include "tests/render/narrow_text.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "render/renderer.h"
-#include "scene/descriptor_writer.h"
 #include "tests/files/non_files.h"
 #include "tests/files/served_pipe.h"
 #include "tests/reader/test_files.h"

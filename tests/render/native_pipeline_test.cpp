@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/descriptors/descriptor_host.h"
 #include "platform/host/stores/handles.h"
 #include "platform/runtime/instance/runtime_exports.h"
 #include "render/renderer.h"
 #include "render/runtime_loader.h"
-#include "scene/descriptor_writer.h"
 #include "tests/reader/test_files.h"
 #include "tests/render/bridge_fixture.h"
 #include "tests/render/corpus_cases.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "descriptor/descriptor_service_pair.h"
 #include "protocol/descriptor_services.h"
-#include "scene/descriptor_service_pair.h"
 
 enum class FieldKind : uint8_t {
     Int32,

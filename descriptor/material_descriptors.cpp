@@ -1,7 +1,7 @@
-#include "scene/material_descriptors.h"
+#include "descriptor/material_descriptors.h"
 
-#include "scene/descriptor_fields.h"
-#include "scene/descriptor_lists.h"
+#include "descriptor/descriptor_fields.h"
+#include "descriptor/descriptor_lists.h"
 
 bool WriteMaterialList(const DescriptorServices& services, DescriptorRef top, const Scene& scene) {
     return WriteObjectList(services, top, "mtll"_fcc, "mtlo"_fcc, scene.materials,

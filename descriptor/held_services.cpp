@@ -1,4 +1,4 @@
-#include "scene/held_services.h"
+#include "descriptor/held_services.h"
 
 #include <cstdint>
 

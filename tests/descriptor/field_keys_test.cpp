@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "scene/scene_lists.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/descriptor_reader.h"
+#include "descriptor/descriptor_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,14 +9,14 @@
 #include <memory>
 #include <utility>
 
+#include "descriptor/animation_descriptors.h"
+#include "descriptor/descriptor_fields.h"
+#include "descriptor/descriptor_lists.h"
+#include "descriptor/face_record_codec.h"
+#include "descriptor/material_descriptors.h"
 #include "scene/alloc_block.h"
 #include "scene/alloc_block_heap.h"
-#include "scene/animation_descriptors.h"
-#include "scene/descriptor_fields.h"
-#include "scene/descriptor_lists.h"
-#include "scene/face_record_codec.h"
 #include "scene/growable_array.h"
-#include "scene/material_descriptors.h"
 
 // Data blocks arrive as little-endian values and are used in place.
 static_assert(std::endian::native == std::endian::little);

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reader/test_files.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
 #include "tests/common/corpus.h"
+#include "tests/descriptor/descriptor_fixture.h"
+#include "tests/reader/test_files.h"
 
 namespace {
 

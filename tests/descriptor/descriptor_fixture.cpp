@@ -1,11 +1,11 @@
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 #include <cstring>
 #include <string>
 
+#include "descriptor/descriptor_reader.h"
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/stores/handles.h"
-#include "scene/descriptor_reader.h"
-#include "scene/descriptor_writer.h"
 #include "tests/common/failing_alloc.h"
 #include "tests/common/scene_compare.h"
 

@@ -2,7 +2,7 @@
 // 'mtll' list of the scene descriptor.
 #pragma once
 
-#include "scene/descriptor_service_pair.h"
+#include "descriptor/descriptor_service_pair.h"
 #include "scene/scene.h"
 
 // Stores 'mtll' into the top-level descriptor: one 'mtlo' object per

@@ -6,7 +6,7 @@
 
 #include "scene/alloc_block.h"
 #include "scene/scene_lists.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/descriptor_reader.h"
+#include "descriptor/descriptor_reader.h"
 #include "scene/scene_lists.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "descriptor/descriptor_reader.h"
 #include "platform/host/stores/handles.h"
-#include "scene/descriptor_reader.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

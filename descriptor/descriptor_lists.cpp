@@ -1,4 +1,4 @@
-#include "scene/descriptor_lists.h"
+#include "descriptor/descriptor_lists.h"
 
 bool StoreMatrix(const DescriptorServices& services, DescriptorRef descriptor, const double (&matrix)[16]) {
     ListRef list = 0;

@@ -3,12 +3,12 @@
 // (AddressSanitizer reports our leaks, the services count theirs).
 #include <gtest/gtest.h>
 
+#include "descriptor/descriptor_reader.h"
+#include "descriptor/descriptor_writer.h"
 #include "platform/host/stores/handles.h"
-#include "scene/descriptor_reader.h"
-#include "scene/descriptor_writer.h"
 #include "scene/scene_lists.h"
 #include "tests/common/failing_alloc.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "scene/descriptor_writer.h"
+#include "descriptor/descriptor_writer.h"
 #include "scene/scene_lists.h"
-#include "tests/scene/descriptor/descriptor_fixture.h"
 #include "tests/common/failing_alloc.h"
+#include "tests/descriptor/descriptor_fixture.h"
 
 namespace {
 

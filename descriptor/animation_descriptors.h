@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/descriptor_service_pair.h"
+#include "descriptor/descriptor_service_pair.h"
 #include "scene/scene.h"
 
 // Stores 'KeFL' into the top-level descriptor: one 'KeCS' object per node.

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "descriptor/descriptor_service_pair.h"
 #include "protocol/descriptor_services.h"
 #include "scene/alloc_block.h"
-#include "scene/descriptor_service_pair.h"
 #include "scene/scene.h"
 
 // The 16 doubles of a transformation, as a list of double items under 'Mtrx';

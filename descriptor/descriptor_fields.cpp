@@ -1,4 +1,4 @@
-#include "scene/descriptor_fields.h"
+#include "descriptor/descriptor_fields.h"
 
 #include <cstring>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "scene/face_record_codec.h"
+#include "descriptor/face_record_codec.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "scene/descriptor_writer.h"
+#include "descriptor/descriptor_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,12 +6,12 @@
 #include <limits>
 #include <memory>
 
+#include "descriptor/animation_descriptors.h"
+#include "descriptor/descriptor_fields.h"
+#include "descriptor/descriptor_lists.h"
+#include "descriptor/face_record_codec.h"
+#include "descriptor/material_descriptors.h"
 #include "scene/alloc_block.h"
-#include "scene/animation_descriptors.h"
-#include "scene/descriptor_fields.h"
-#include "scene/descriptor_lists.h"
-#include "scene/face_record_codec.h"
-#include "scene/material_descriptors.h"
 
 // Data blocks carry the model's arrays byte for byte as little-endian values.
 static_assert(std::endian::native == std::endian::little);

@@ -1,9 +1,9 @@
-#include "scene/animation_descriptors.h"
+#include "descriptor/animation_descriptors.h"
 
 #include <algorithm>
 
-#include "scene/descriptor_fields.h"
-#include "scene/descriptor_lists.h"
+#include "descriptor/descriptor_fields.h"
+#include "descriptor/descriptor_lists.h"
 #include "scene/growable_array.h"
 
 namespace {
