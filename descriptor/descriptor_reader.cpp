@@ -15,7 +15,6 @@
 #include "descriptor/face_record_codec.h"
 #include "descriptor/material_descriptors.h"
 #include "scene/alloc_block.h"
-#include "scene/alloc_block_heap.h"
 #include "scene/growable_array.h"
 
 // Data blocks arrive as little-endian values and are used in place.
@@ -77,11 +76,18 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
     return true;
 }
 
-// Gives each face its four per-corner arrays from `valueCount` values, four
-// per corner (vertex, normal, texture coordinate, extra), face after face.
-// A face whose corners are negative in number or not all in the values
-// keeps 0 corners and no arrays; later faces still take theirs.
-bool SpreadCorners(const int32_t* values, int32_t valueCount, Mesh& mesh) {
+// Gives each face its four per-corner lists from `valueCount` values, four
+// per corner (vertex, normal, texture coordinate, extra), face after face,
+// turned into the lists where they lie. A face whose corners are negative
+// in number or not all in the values keeps 0 corners and no lists; later
+// faces still take theirs. False when memory ran out.
+bool SpreadCorners(int32_t* values, int32_t valueCount, Mesh& mesh) {
+    // A face's corners are copied aside before its lists overwrite them:
+    // here for faces of up to kFewCorners corners, in a block for larger ones.
+    constexpr int32_t kFewCorners = 8;
+    int32_t aside[4 * kFewCorners];
+    Block asideBlock;
+    int32_t asideBlockCorners = 0;
     int64_t next = 0;
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
         Face& face = mesh.faces[i];
@@ -90,40 +96,63 @@ bool SpreadCorners(const int32_t* values, int32_t valueCount, Mesh& mesh) {
             face.cornerCount = 0;
             continue;
         }
-        int32_t** arrays[] = {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices};
-        for (int32_t** array : arrays) {
-            *array = AllocArray<int32_t>(corners);
-            if (*array == nullptr) return false;
+        int32_t* received = aside;
+        if (corners > kFewCorners) {
+            if (corners > asideBlockCorners) {
+                asideBlock.reset(
+                    static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(4 * corners) * sizeof(int32_t))));
+                if (asideBlock == nullptr) return false;
+                asideBlockCorners = corners;
+            }
+            received = reinterpret_cast<int32_t*>(asideBlock.get());
         }
-        for (int32_t corner = 0; corner < corners; ++corner, next += 4) {
-            face.vertexIndices[corner] = values[next];
-            face.normalIndices[corner] = values[next + 1];
-            face.uvIndices[corner] = values[next + 2];
-            face.extraIndices[corner] = values[next + 3];
+        int32_t* const vertex = values + next;
+        const int32_t valuesOfFace = 4 * corners;
+        for (int32_t k = 0; k < valuesOfFace; ++k) received[k] = vertex[k];
+        int32_t* const normal = vertex + corners;
+        int32_t* const uv = normal + corners;
+        int32_t* const extra = uv + corners;
+        for (int32_t corner = 0; corner < corners; ++corner) {
+            vertex[corner] = received[4 * corner];
+            normal[corner] = received[4 * corner + 1];
+            uv[corner] = received[4 * corner + 2];
+            extra[corner] = received[4 * corner + 3];
         }
+        face.vertexIndices = vertex;
+        face.normalIndices = normal;
+        face.uvIndices = uv;
+        face.extraIndices = extra;
+        next += valuesOfFace;
     }
     return true;
 }
 
-// 'facl' and then 'faci' arrive in one buffer: the blocks are the largest a
-// mesh holds, and every block of fresh memory costs its pages. getData
-// copies a whole block, so the buffer holds the larger one whole.
+// The faces and, behind them, their index lists arrive in one block: the
+// face records, then each face's vertex, normal, texture coordinate and
+// extra lists back to back (FreeMeshArrays knows the lists inside a faces
+// block), so that a million faces are one block, not five million, and
+// nothing passes through a buffer.
 bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& mesh) {
     const int32_t faceBytes = DataSize(services, object, "facl"_fcc);
     const auto count = static_cast<int32_t>(faceBytes / static_cast<int32_t>(kFaceRecordSize));
     if (count <= 0) return true;
     const int32_t cornerBytes = DataSize(services, object, "faci"_fcc);
-    const auto bufferBytes = static_cast<std::size_t>(std::max(faceBytes, cornerBytes));
-    const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
-    if (buffer == nullptr) return false;
-    services.descriptors.getData(object, "facl"_fcc, buffer.get());
-    mesh.faces = AllocArray<Face>(count);
-    if (mesh.faces == nullptr) return false;
+    const uint64_t recordBytes = static_cast<uint64_t>(count) * sizeof(Face);
+    // getData copies a block whole, a ragged end with it.
+    const auto tail = static_cast<uint64_t>(std::max(cornerBytes, faceBytes % int32_t{kFaceRecordSize}));
+    if (recordBytes + tail > std::numeric_limits<std::size_t>::max()) return false;
+    auto* const block = static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(recordBytes + tail)));
+    if (block == nullptr) return false;
+    // 'facl' lands at the end of the records' room and is decoded in place.
+    unsigned char* const records = block + (recordBytes - static_cast<uint64_t>(count) * kFaceRecordSize);
+    services.descriptors.getData(object, "facl"_fcc, records);
+    mesh.faces = reinterpret_cast<Face*>(block);
     mesh.faceCount = count;
-    DecodeFaceRecords(buffer.get(), count, mesh.faces);
+    DecodeFaceRecords(records, count, mesh.faces);
+    auto* const corners = reinterpret_cast<int32_t*>(block + recordBytes);
     const auto valueCount = static_cast<int32_t>(cornerBytes / static_cast<int32_t>(sizeof(int32_t)));
-    if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, buffer.get());
-    return SpreadCorners(reinterpret_cast<const int32_t*>(buffer.get()), valueCount, mesh);
+    if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, corners);
+    return SpreadCorners(corners, valueCount, mesh);
 }
 
 // Every line array holds `lineCount` elements, which the last line key
@@ -175,8 +204,6 @@ bool ReadRecords(const DescriptorServices& services, DescriptorRef top, FourCC k
 int16_t ReadSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                             HostHandle handle, Scene** scene) {
     if (descriptorService == nullptr || listService == nullptr || scene == nullptr) return 0;
-    // A million faces take four blocks each.
-    const ThreadReadHeap heap;
     const DescriptorServices services{*descriptorService, *listService};
     auto* built = static_cast<Scene*>(AllocZeroed(sizeof(Scene)));
     if (built == nullptr) return 0;

@@ -50,12 +50,16 @@ void EncodeFaceRecords(const Face* faces, int32_t count, unsigned char* out) {
 
 void DecodeFaceRecords(const unsigned char* in, int32_t count, Face* faces) {
     for (int32_t i = 0; i < count; ++i, in += kFaceRecordSize) {
+        // The record is read whole before the face is written: the face
+        // may lie over it.
+        unsigned char record[kFaceRecordSize];
+        std::memcpy(record, in, kFaceRecordSize);
         Face& face = faces[i];
         face = Face{};
-        face.cornerCount = static_cast<int32_t>(WordAt(in, kCornerCount));
-        face.faceKind = static_cast<int32_t>(WordAt(in, kFaceKind));
-        face.faceMode = static_cast<int32_t>(WordAt(in, kFaceMode));
-        face.materialIndex = static_cast<int32_t>(WordAt(in, kMaterialIndex));
-        face.reserved = WordAt(in, kReserved);
+        face.cornerCount = static_cast<int32_t>(WordAt(record, kCornerCount));
+        face.faceKind = static_cast<int32_t>(WordAt(record, kFaceKind));
+        face.faceMode = static_cast<int32_t>(WordAt(record, kFaceMode));
+        face.materialIndex = static_cast<int32_t>(WordAt(record, kMaterialIndex));
+        face.reserved = WordAt(record, kReserved);
     }
 }

@@ -17,5 +17,7 @@ void EncodeFaceRecords(const Face* faces, int32_t count, unsigned char* out);
 
 // Fills `count` faces from `count` × 36 bytes: the corner count, kind, mode,
 // material index and reserved word as received; the per-corner arrays are
-// left null, since the received addresses are not ours.
+// left null, since the received addresses are not ours. The records may lie
+// in the faces' own storage, as its last count × 36 bytes: face i is
+// written after record i is read, and ends before record i + 1 begins.
 void DecodeFaceRecords(const unsigned char* in, int32_t count, Face* faces);

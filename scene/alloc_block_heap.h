@@ -3,8 +3,7 @@
 // mimalloc's default heap is found through a thread-local variable, which
 // the 32-bit toolchain emulates with a lookup on every block: under Wine
 // the four index lists of a million faces took 160 ms from the default
-// heap and 112 ms from one made for them (the descriptor's read back of
-// those faces, 340 against 298 ms). A heap made for the read needs no
+// heap and 112 ms from one made for them. A heap made for the read needs no
 // thread-local state: the thread that made it is found in a small table by
 // the system's thread identity.
 #pragma once

@@ -24,4 +24,6 @@ void* TakeHeapBlock(std::size_t size) {
     return mi_malloc(size == 0 ? 1 : size);
 }
 
+std::size_t BlockBytes(const void* block) { return mi_usable_size(block); }
+
 void ReleaseBlock(void* block) { mi_free(block); }

@@ -11,5 +11,8 @@
 // A block of `size` bytes (at least one), or null when memory runs out.
 void* TakeHeapBlock(std::size_t size);
 
+// The bytes a block from AllocBlock spans, at least those asked for; 0 for null.
+std::size_t BlockBytes(const void* block);
+
 // Releases a block from AllocBlock; accepts null.
 void ReleaseBlock(void* block);

@@ -1,10 +1,12 @@
 #include "scene/scene.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "scene/alloc_block.h"
+#include "scene/block_heap.h"
 #include "scene/scene_lists.h"
 
 void* AllocZeroed(std::size_t size) {
@@ -33,13 +35,31 @@ void FreeFaceIndices(Face& face) {
     ReleaseBlock(face.extraIndices);
 }
 
+namespace {
+
+// A mesh read back from a descriptor keeps its faces' index lists in its
+// faces block, behind the records: a million faces are then one block, not
+// four million. A list inside that block is no block of its own; one
+// outside it is.
+void FreeFaces(Face* faces, int32_t faceCount) {
+    const auto start = reinterpret_cast<uintptr_t>(faces);
+    const uintptr_t end = start + BlockBytes(faces);
+    for (int32_t i = 0; i < faceCount; ++i) {
+        Face& face = faces[i];
+        for (int32_t* list : {face.vertexIndices, face.normalIndices, face.uvIndices, face.extraIndices}) {
+            const auto at = reinterpret_cast<uintptr_t>(list);
+            if (at < start || at >= end) ReleaseBlock(list);
+        }
+    }
+    ReleaseBlock(faces);
+}
+
+}  // namespace
+
 void FreeMeshArrays(Mesh& mesh) {
     ReleaseBlock(mesh.vertices);
     ReleaseBlock(mesh.normals);
-    if (mesh.faces != nullptr) {
-        for (int32_t i = 0; i < mesh.faceCount; ++i) FreeFaceIndices(mesh.faces[i]);
-        ReleaseBlock(mesh.faces);
-    }
+    if (mesh.faces != nullptr) FreeFaces(mesh.faces, mesh.faceCount);
     ReleaseBlock(mesh.uvs);
     ReleaseBlock(mesh.vertexNormals);
     ReleaseBlock(mesh.lineColors);

@@ -20,8 +20,8 @@ protected:
     }
 
     // A handle whose read needs every kind of block: arrays read in place
-    // and through a buffer, faces, corners, line arrays padded, tracks with
-    // keys.
+    // and through a buffer, faces with their corners, line arrays padded,
+    // tracks with keys.
     HostHandle DemandingHandle(const Scene* scene) {
         const DescriptorRef top = TreeOf(Write(scene));
         ListRef meshes = 0;
@@ -59,6 +59,8 @@ TEST_F(AllocationFailure, WriterAnswersZeroAndKeepsNothing) {
 
 TEST_F(AllocationFailure, ReaderAnswersZeroAndReleasesEverything) {
     const OwnedScene scene(RichScene());
+    // A face of more corners than the reader sets aside without a block.
+    AppendToList(&scene->meshes, RichMesh(22, {3, 12}));
     const HostHandle handle = DemandingHandle(scene.get());
     const int64_t referencesBefore = standin::LiveReferenceCount();
     Scene* const untouched = scene.get();

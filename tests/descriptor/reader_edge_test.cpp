@@ -88,6 +88,7 @@ TEST_F(ReaderEdges, CornerIndicesThatFallShort) {
         {"too many, then fitting", {9, 2}, 8 * 4, {0, 2}, {-1, 0}},
         {"ragged block", {3}, 12 * 4 + 3, {3}, {0}},
         {"zero corners", {0, 1}, 4 * 4, {0, 1}, {-1, 0}},
+        {"more corners than a few", {9, 12, 3}, 96 * 4, {9, 12, 3}, {0, 36, 84}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +97,7 @@ TEST_F(ReaderEdges, CornerIndicesThatFallShort) {
         const DescriptorRef mesh = NewObject();
         SetBytes(mesh, "facl"_fcc, FaceRecords(faces));
         std::vector<int32_t> values;
-        for (int i = 0; i < 64; ++i) values.push_back(500 + i);
+        for (int i = 0; i < 128; ++i) values.push_back(500 + i);
         if (c.faciBytes >= 0) ds.setData(mesh, "faci"_fcc, c.faciBytes, values.data());
 
         const Mesh& read = ReadMesh(mesh);

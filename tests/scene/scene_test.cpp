@@ -124,6 +124,38 @@ TEST(SceneModel, FreeSceneReleasesEveryOwnedArray) {
     EXPECT_EQ(HeapInUse(), before);
 }
 
+// The descriptor's read back keeps a mesh's index lists in its faces block,
+// behind the records; a face may still hold lists of its own. Each goes
+// once: the block with the lists inside it, the others one by one.
+TEST(SceneModel, FreeSceneReleasesIndexListsInsideTheFacesBlockWithIt) {
+    const std::size_t before = HeapInUse();
+    Scene* scene = NewScene();
+    Mesh* mesh = Named<Mesh>("read back");
+    constexpr int32_t kCorners = 3;
+    constexpr std::size_t kRecords = 3 * sizeof(Face);
+    auto* block = static_cast<unsigned char*>(AllocZeroed(kRecords + 2 * 4 * kCorners * sizeof(int32_t)));
+    mesh->faceCount = 3;
+    mesh->faces = reinterpret_cast<Face*>(block);
+    int32_t* lists = reinterpret_cast<int32_t*>(block + kRecords);
+    for (int i = 0; i < 2; ++i, lists += 4 * kCorners) {
+        Face& face = mesh->faces[i];
+        face.cornerCount = kCorners;
+        face.vertexIndices = lists;
+        face.normalIndices = lists + kCorners;
+        face.uvIndices = lists + 2 * kCorners;
+        face.extraIndices = lists + 3 * kCorners;
+    }
+    Face& own = mesh->faces[2];
+    own.cornerCount = kCorners;
+    for (int32_t** list : {&own.vertexIndices, &own.normalIndices, &own.uvIndices, &own.extraIndices}) {
+        *list = static_cast<int32_t*>(AllocZeroed(kCorners * sizeof(int32_t)));
+    }
+    AppendToList(&scene->meshes, mesh);
+    ASSERT_GT(HeapInUse(), before + sizeof(Scene)) << "the heap does not show what it holds";
+    FreeScene(scene);
+    EXPECT_EQ(HeapInUse(), before);
+}
+
 TEST(SceneModel, FreeSceneAcceptsNothingAndAnEmptyScene) {
     FreeScene(nullptr);
     FreeScene(NewScene());
