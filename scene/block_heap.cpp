@@ -26,4 +26,6 @@ void* TakeHeapBlock(std::size_t size) {
 
 std::size_t BlockBytes(const void* block) { return mi_usable_size(block); }
 
+void CollectHeap() { mi_collect(true); }
+
 void ReleaseBlock(void* block) { mi_free(block); }

@@ -14,5 +14,9 @@ void* TakeHeapBlock(std::size_t size);
 // The bytes a block from AllocBlock spans, at least those asked for; 0 for null.
 std::size_t BlockBytes(const void* block);
 
+// Takes the pages of threads that have ended into the calling thread's
+// heap, and gives the memory of released blocks back to the system.
+void CollectHeap();
+
 // Releases a block from AllocBlock; accepts null.
 void ReleaseBlock(void* block);

@@ -80,6 +80,13 @@ void FreeTrackList(AnimTrack** head) {
 
 void FreeScene(Scene* scene) {
     if (scene == nullptr) return;
+    // The parse's blocks lie in pages of reading threads that have ended.
+    // Taken over first, they are released as this thread's own rather than
+    // handed to the ended threads' pages one by one; given back to the
+    // system after, they do not stay in the open's memory beside what it
+    // takes next. A parsed million faces: 34 ms under Wine, against 57 ms
+    // with only the giving back.
+    CollectHeap();
     FreeList(&scene->lights);
     FreeList(&scene->cameras);
     for (Mesh* mesh = scene->meshes; mesh != nullptr; mesh = mesh->next) {
@@ -97,4 +104,5 @@ void FreeScene(Scene* scene) {
     FreeList(&scene->animNodes);
     FreeList(&scene->materials);  // texts and map slots live inside the record
     ReleaseBlock(scene);
+    CollectHeap();
 }

@@ -17,3 +17,9 @@ std::size_t HeapInUse() {
     mi_heap_visit_blocks(mi_heap_get_default(), false, &AddArea, &total);
     return total;
 }
+
+std::size_t HeapCommitted() {
+    std::size_t committed = 0;
+    mi_process_info(nullptr, nullptr, nullptr, nullptr, nullptr, &committed, nullptr, nullptr);
+    return committed;
+}

@@ -6,3 +6,7 @@
 #include <cstddef>
 
 std::size_t HeapInUse();
+
+// The bytes of the system's memory that the block heap holds committed,
+// for every thread.
+std::size_t HeapCommitted();

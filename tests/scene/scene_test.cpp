@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
@@ -154,6 +156,34 @@ TEST(SceneModel, FreeSceneReleasesIndexListsInsideTheFacesBlockWithIt) {
     ASSERT_GT(HeapInUse(), before + sizeof(Scene)) << "the heap does not show what it holds";
     FreeScene(scene);
     EXPECT_EQ(HeapInUse(), before);
+}
+
+// The parse builds its scenes on reading threads that end before the scene
+// is released: the pages of their blocks go back to the system with it, so
+// that they do not stay in the open's memory beside what it takes next.
+TEST(SceneModel, FreeSceneGivesBackThePagesOfThreadsThatEnded) {
+    constexpr int32_t kFaces = 100000;
+    const auto before = static_cast<int64_t>(HeapCommitted());
+    Scene* scene = nullptr;
+    std::thread([&] {
+        scene = NewScene();
+        Mesh* mesh = Named<Mesh>("parsed");
+        mesh->faceCount = kFaces;
+        mesh->faces = static_cast<Face*>(AllocZeroed(kFaces * sizeof(Face)));
+        for (int32_t i = 0; i < kFaces; ++i) {
+            Face& face = mesh->faces[i];
+            face.cornerCount = 3;
+            for (int32_t** list : {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices}) {
+                *list = static_cast<int32_t*>(AllocZeroed(3 * sizeof(int32_t)));
+            }
+        }
+        AppendToList(&scene->meshes, mesh);
+    }).join();
+    const int64_t held = static_cast<int64_t>(HeapCommitted()) - before;
+    ASSERT_GT(held, int64_t{4} << 20) << "the heap does not show what it holds";
+    FreeScene(scene);
+    // The heap keeps a little for itself, far less than the scene's pages.
+    EXPECT_LT(static_cast<int64_t>(HeapCommitted()) - before, held / 4);
 }
 
 TEST(SceneModel, FreeSceneAcceptsNothingAndAnEmptyScene) {
