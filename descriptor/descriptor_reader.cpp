@@ -16,6 +16,7 @@
 #include "descriptor/material_descriptors.h"
 #include "scene/alloc_block.h"
 #include "scene/growable_array.h"
+#include "scene/page_touch.h"
 
 // Data blocks arrive as little-endian values and are used in place.
 static_assert(std::endian::native == std::endian::little);
@@ -54,6 +55,7 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
     if (size == bytes) {
         auto* block = AllocArray<Element>(elements);
         if (block == nullptr) return false;
+        TouchPages(block, static_cast<std::size_t>(bytes));
         services.descriptors.getData(object, key, block);
         *array = block;
         return true;
@@ -143,6 +145,7 @@ bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& m
     if (recordBytes + tail > std::numeric_limits<std::size_t>::max()) return false;
     auto* const block = static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(recordBytes + tail)));
     if (block == nullptr) return false;
+    TouchPages(block, static_cast<std::size_t>(recordBytes + tail));
     // 'facl' lands at the end of the records' room and is decoded in place.
     unsigned char* const records = block + (recordBytes - static_cast<uint64_t>(count) * kFaceRecordSize);
     services.descriptors.getData(object, "facl"_fcc, records);
