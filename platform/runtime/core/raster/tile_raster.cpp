@@ -6,9 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include <emmintrin.h>
-
-#include "platform/runtime/core/math/lane_math.h"
+#include "platform/runtime/core/math/lanes.h"
 #include "platform/runtime/core/shade/pixel_shading.h"
 
 namespace rt3d {
@@ -130,68 +128,61 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
         return false;
     // Depth is computed per sample from its own position, so a sample gets
     // the same value wherever its row starts; edge values step exactly.
-    __m128 sampleX[kSampleVectors], sampleY[kSampleVectors];
-    __m128i lane[3][kSampleVectors], stepX[3];
+    Lanes sampleX[kSampleVectors], sampleY[kSampleVectors];
+    UintLanes lane[3][kSampleVectors];
     for (int h = 0; h < kSampleVectors; ++h) {
-        float x[4], y[4];
         for (int k = 0; k < 4; ++k) {
-            x[k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][0]) * kFixedToPixels;
-            y[k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][1]) * kFixedToPixels;
+            sampleX[h][k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][0]) * kFixedToPixels;
+            sampleY[h][k] = 0.5f + static_cast<float>(kSampleOffset[4 * h + k][1]) * kFixedToPixels;
         }
-        sampleX[h] = _mm_loadu_ps(x);
-        sampleY[h] = _mm_loadu_ps(y);
-        for (int j = 0; j < 3; ++j) lane[j][h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e[j].lane + 4 * h));
+        for (int j = 0; j < 3; ++j) lane[j][h] = (UintLanes)LoadInt(e[j].lane + 4 * h);
     }
-    const __m128 perX = _mm_set1_ps(t.plane.perX), perY = _mm_set1_ps(t.plane.perY), base = _mm_set1_ps(t.plane.base);
-    const __m128 x0 = _mm_set1_ps(t.plane.x0), y0 = _mm_set1_ps(t.plane.y0);
-    const __m128i entryVector = _mm_set1_epi32(static_cast<int32_t>(t.entry));
-    uint32_t row[3];
+    const DepthPlane& plane = t.plane;
+    const IntLanes entryVector = SplatInt(static_cast<int32_t>(t.entry));
+    // Edge values wrap as unsigned numbers do; only their signs are read.
+    uint32_t row[3], stepX[3];
     for (int j = 0; j < 3; ++j) {
-        stepX[j] = _mm_set1_epi32(e[j].stepX);
+        stepX[j] = static_cast<uint32_t>(e[j].stepX);
         row[j] = static_cast<uint32_t>(e[j].value);
     }
-    __m128i written = _mm_setzero_si128();
+    IntLanes written{};
     for (int py = py0; py <= py1; ++py) {
-        __m128i v[3][kSampleVectors];
-        __m128 rowDepth[kSampleVectors];
+        UintLanes v[3][kSampleVectors];
+        Lanes rowDepth[kSampleVectors];
         for (int h = 0; h < kSampleVectors; ++h) {
-            for (int j = 0; j < 3; ++j)
-                v[j][h] = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(row[j])), lane[j][h]);
-            rowDepth[h] = _mm_add_ps(
-                base, _mm_mul_ps(perY, _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(py)), sampleY[h]), y0)));
+            for (int j = 0; j < 3; ++j) v[j][h] = row[j] + lane[j][h];
+            rowDepth[h] = plane.base + plane.perY * ((static_cast<float>(py) + sampleY[h]) - plane.y0);
         }
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
         const float* nearestInRow =
             t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
         for (int px = px0; px <= px1; ++px) {
             // Inside all three edges: sign bits clear.
-            __m128i keep[kSampleVectors];
-            __m128i any = _mm_setzero_si128();
+            IntLanes keep[kSampleVectors];
+            IntLanes any{};
             for (int h = 0; h < kSampleVectors; ++h) {
-                keep[h] = _mm_cmpgt_epi32(_mm_or_si128(_mm_or_si128(v[0][h], v[1][h]), v[2][h]), _mm_set1_epi32(-1));
-                any = _mm_or_si128(any, keep[h]);
-                for (int j = 0; j < 3; ++j) v[j][h] = _mm_add_epi32(v[j][h], stepX[j]);
+                keep[h] = (IntLanes)(v[0][h] | v[1][h] | v[2][h]) >= 0;
+                any |= keep[h];
+                for (int j = 0; j < 3; ++j) v[j][h] += stepX[j];
             }
             const int at = rowStart + px;
-            if (_mm_movemask_epi8(any) == 0) continue;
+            if (!Any(any)) continue;
             uint32_t mask = 0;
-            const __m128 nearest = _mm_set1_ps(nearestInRow[(px - tileX0) >> TileScratch::kBlockShift]);
+            const Lanes nearest = Splat(nearestInRow[(px - tileX0) >> TileScratch::kBlockShift]);
             for (int h = 0; h < kSampleVectors; ++h) {
-                const __m128 x = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(px)), sampleX[h]), x0);
-                const __m128 z = _mm_min_ps(_mm_add_ps(rowDepth[h], _mm_mul_ps(perX, x)), nearest);
+                const Lanes x = (static_cast<float>(px) + sampleX[h]) - plane.x0;
+                const Lanes z = Min(rowDepth[h] + plane.perX * x, nearest);
                 float* depth = s.depth[at] + 4 * h;
-                const __m128 old = kind == Coverage::translucentAlone ? _mm_set1_ps(s.farthest) : _mm_loadu_ps(depth);
-                keep[h] = _mm_and_si128(keep[h], _mm_castps_si128(_mm_cmpgt_ps(z, old)));
+                const Lanes old = kind == Coverage::translucentAlone ? Splat(s.farthest) : Load(depth);
+                keep[h] &= z > old;
                 if constexpr (kind == Coverage::opaque) {
-                    const __m128 keepF = _mm_castsi128_ps(keep[h]);
-                    _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(keepF, z), _mm_andnot_ps(keepF, old)));
-                    __m128i* id = reinterpret_cast<__m128i*>(s.id[at] + 4 * h);
-                    _mm_storeu_si128(id, _mm_or_si128(_mm_and_si128(keep[h], entryVector),
-                                                      _mm_andnot_si128(keep[h], _mm_loadu_si128(id))));
-                    written = _mm_or_si128(written, keep[h]);
+                    Store(depth, Select(keep[h], z, old));
+                    uint32_t* id = s.id[at] + 4 * h;
+                    Store(id, Select(keep[h], entryVector, LoadInt(id)));
+                    written |= keep[h];
                 } else {
-                    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(keep[h]))) << (4 * h);
-                    _mm_storeu_ps(s.coveredDepth[s.coveredCount] + 4 * h, z);
+                    mask |= static_cast<uint32_t>(MaskBits(keep[h])) << (4 * h);
+                    Store(s.coveredDepth[s.coveredCount] + 4 * h, z);
                 }
             }
             if constexpr (kind != Coverage::opaque) {
@@ -201,7 +192,7 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
         }
         for (int j = 0; j < 3; ++j) row[j] += static_cast<uint32_t>(e[j].stepY);
     }
-    return _mm_movemask_epi8(written) != 0;
+    return Any(written);
 }
 
 // The pixels of block `block` within `region`.
@@ -218,15 +209,15 @@ PixelRect BlockRect(int block, PixelRect region, int tileX0, int tileY0) {
 float BlockFarthest(TileScratch& s, int block, PixelRect region, int tileX0, int tileY0) {
     if ((s.changedBlocks >> block & 1) == 0) return s.blockFarthest[block];
     const PixelRect r = BlockRect(block, region, tileX0, tileY0);
-    __m128 farthest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    Lanes farthest = Splat(std::numeric_limits<float>::infinity());
     for (int py = r.y0; py < r.y1; ++py)
         for (int px = r.x0; px < r.x1; ++px) {
             const float* depth = s.depth[(py - tileY0) * kTileSize + (px - tileX0)];
-            for (int h = 0; h < kSampleVectors; ++h) farthest = _mm_min_ps(farthest, _mm_loadu_ps(depth + 4 * h));
+            for (int h = 0; h < kSampleVectors; ++h) farthest = Min(farthest, Load(depth + 4 * h));
         }
-    farthest = _mm_min_ps(farthest, _mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(1, 0, 3, 2)));
-    farthest = _mm_min_ps(farthest, _mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(2, 3, 0, 1)));
-    s.blockFarthest[block] = _mm_cvtss_f32(farthest);
+    farthest = Min(farthest, RT3D_SHUFFLE(farthest, farthest, 2, 3, 0, 1));
+    farthest = Min(farthest, RT3D_SHUFFLE(farthest, farthest, 1, 0, 3, 2));
+    s.blockFarthest[block] = farthest[0];
     s.changedBlocks &= ~(1u << block);
     return s.blockFarthest[block];
 }
@@ -336,21 +327,18 @@ public:
 
     // The opaque pass's points for one pixel.
     void Pixel(int at, int px, int py) {
-        __m128i ids[kSampleVectors];
-        for (int h = 0; h < kSampleVectors; ++h)
-            ids[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.id[at] + 4 * h));
+        IntLanes ids[kSampleVectors];
+        for (int h = 0; h < kSampleVectors; ++h) ids[h] = LoadInt(s_.id[at] + 4 * h);
         constexpr uint32_t kAll = (1u << kSamples) - 1;
         for (uint32_t left = kAll; left != 0;) {
             // The samples that show the same triangle as the first one left.
             const uint32_t entry = s_.id[at][__builtin_ctz(left)];
-            const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(entry));
+            const IntLanes wanted = SplatInt(static_cast<int32_t>(entry));
             uint32_t mask = 0;
-            for (int h = 0; h < kSampleVectors; ++h)
-                mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids[h], wanted))))
-                        << (4 * h);
+            for (int h = 0; h < kSampleVectors; ++h) mask |= static_cast<uint32_t>(MaskBits(ids[h] == wanted)) << (4 * h);
             left &= ~mask;
             if (entry == kNoTriangle)
-                Deliver(at, mask, _mm_setzero_ps());
+                Deliver(at, mask, Lanes{});
             else
                 Add(SetUp(entry), at, px, py, mask, -1);
         }
@@ -406,26 +394,25 @@ private:
         if (++count_ == 4) Flush();
     }
 
-    void Deliver(int at, uint32_t mask, __m128 colour) {
-        for (uint32_t left = mask; left != 0; left &= left - 1)
-            _mm_storeu_ps(reinterpret_cast<float*>(&s_.colour[at][__builtin_ctz(left)]), colour);
+    void Deliver(int at, uint32_t mask, Lanes colour) {
+        for (uint32_t left = mask; left != 0; left &= left - 1) Store(&s_.colour[at][__builtin_ctz(left)], colour);
     }
 
     void Flush() {
         if (count_ == 0) return;
         // Lanes left over repeat the last point; their colours are not used.
         for (int k = count_; k < 4; ++k) t_[k] = t_[count_ - 1], x_[k] = x_[count_ - 1], y_[k] = y_[count_ - 1];
-        __m128 colours[4];
+        Lanes colours[4];
         ShadeFour(in_, t_, x_, y_, colours);
-        // Opaque points cover what they show wholly.
-        const __m128 colourOnly = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), opaque = _mm_setr_ps(0, 0, 0, 1);
         for (int k = 0; k < count_; ++k) {
             const Target& p = target_[k];
-            if (p.layer >= 0)
-                _mm_storeu_ps(reinterpret_cast<float*>(&s_.layers[static_cast<std::size_t>(p.layer)].colour),
-                              colours[k]);
-            else
-                Deliver(p.at, p.mask, _mm_or_ps(_mm_and_ps(colours[k], colourOnly), opaque));
+            if (p.layer >= 0) {
+                Store(&s_.layers[static_cast<std::size_t>(p.layer)].colour, colours[k]);
+                continue;
+            }
+            // Opaque points cover what they show wholly.
+            colours[k][3] = 1.0f;
+            Deliver(p.at, p.mask, colours[k]);
         }
         count_ = 0;
     }
@@ -441,30 +428,28 @@ private:
 
 // A layer's colour blended over what a sample shows behind it.
 void BlendOver(Premultiplied& behind, const Premultiplied& front) {
-    auto* sample = reinterpret_cast<float*>(&behind);
-    const __m128 colour = _mm_loadu_ps(reinterpret_cast<const float*>(&front));
-    const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(colour, colour, _MM_SHUFFLE(3, 3, 3, 3)));
-    _mm_storeu_ps(sample, _mm_add_ps(colour, _mm_mul_ps(_mm_loadu_ps(sample), keep)));
+    const Lanes colour = Load(&front.colour.x);
+    const Lanes keep = 1.0f - RT3D_SHUFFLE(colour, colour, 3, 3, 3, 3);
+    Store(&behind, colour + Load(&behind.colour.x) * keep);
 }
 
 // Whether the layers `order` names, taken in turn, come no nearer (1/w
 // no greater) at any sample they cover than one before them there.
 bool InOrderAtEverySample(const TileScratch& s, const uint32_t* order, uint32_t count) {
-    const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
-    __m128 nearest[kSampleVectors];
-    for (__m128& n : nearest) n = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    __m128 inverted = _mm_setzero_ps();
+    const IntLanes bits = {1, 2, 4, 8};
+    Lanes nearest[kSampleVectors];
+    for (Lanes& n : nearest) n = Splat(-std::numeric_limits<float>::infinity());
+    IntLanes inverted{};
     for (uint32_t i = 0; i < count; ++i) {
         const Layer& layer = s.layers[order[i]];
         for (int h = 0; h < kSampleVectors; ++h) {
-            const __m128i lanes = _mm_set1_epi32(static_cast<int32_t>(layer.mask >> (4 * h)));
-            const __m128 covered = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(lanes, bits), bits));
-            const __m128 depth = _mm_loadu_ps(layer.depth + 4 * h);
-            inverted = _mm_or_ps(inverted, _mm_and_ps(covered, _mm_cmplt_ps(depth, nearest[h])));
-            nearest[h] = Select(covered, _mm_max_ps(nearest[h], depth), nearest[h]);
+            const IntLanes covered = (SplatInt(static_cast<int32_t>(layer.mask >> (4 * h))) & bits) == bits;
+            const Lanes depth = Load(layer.depth + 4 * h);
+            inverted |= covered & (depth < nearest[h]);
+            nearest[h] = Select(covered, Max(nearest[h], depth), nearest[h]);
         }
     }
-    return _mm_movemask_ps(inverted) == 0;
+    return !Any(inverted);
 }
 
 // Blends each pixel's layers over its samples, at each sample from the

@@ -37,8 +37,8 @@ struct Layer {
 };
 
 // One drawing thread's buffers for the tile it is working on, a pixel's
-// samples side by side (kSampleVectors SSE vectors, loaded unaligned: the
-// 32-bit Windows heap gives no more than 8-byte alignment).
+// samples side by side (kSampleVectors vectors of four lanes, loaded
+// unaligned: the 32-bit Windows heap gives no more than 8-byte alignment).
 struct TileScratch {
     static constexpr int kShadingBits = 5;
     static constexpr int kShadingSlots = 1 << kShadingBits;

@@ -30,8 +30,8 @@ inline constexpr int kTileSize = 1 << kTileShift;
 // so that edges near horizontal or vertical get eight levels too; of such
 // patterns, one whose samples stay near the centre (within 0.45 pixels)
 // and leave no wide gap along any direction, so that edges of every slope
-// get nearly as many. A pixel's samples are handled as two SSE vectors of
-// four.
+// get nearly as many. A pixel's samples are handled as two vectors of four
+// lanes.
 inline constexpr int kSamples = 8;
 inline constexpr int kSampleVectors = kSamples / 4;
 inline constexpr int kSampleOffset[kSamples][2] = {{-1, 7}, {1, -7}, {7, 1}, {-7, -1},

@@ -4,16 +4,17 @@
 #include <cmath>
 #include <limits>
 
-#include <xmmintrin.h>
-
 #include "platform/runtime/core/math/lane_math.h"
 
 namespace rt3d {
 namespace {
 
-// The ray through image point (x, y), one unit long along the view.
-F3 RayThrough(const View& view, float x, float y) {
-    return -view.back + view.right * ((x - view.centreX) / view.focal) - view.up * ((y - view.centreY) / view.focal);
+// The ray through image point (x, y), one unit long along the view: of
+// one point (floats) or of four (lanes).
+template <typename Value>
+auto RayThrough(const View& view, Value x, Value y) {
+    const float perPixel = 1.0f / view.focal;
+    return -view.back + view.right * ((x - view.centreX) * perPixel) - view.up * ((y - view.centreY) * perPixel);
 }
 
 bool Drawn(const FrameLighting& lighting, const MapReference& map) {
@@ -47,12 +48,11 @@ Plane Weighted(const Plane (&weights)[3], const float (&value)[3]) {
 
 // How far, squared and in radians, the direction of `n` turns when n
 // changes by `change`: the part of the change across n, over n's length.
-__m128 TurnSquared(const F3x4& n, const F3x4& change) {
-    const __m128 length = Dot4(n, n);
-    const __m128 along = Dot4(n, change);
-    const __m128 across = _mm_sub_ps(Dot4(change, change), _mm_div_ps(_mm_mul_ps(along, along), length));
-    const __m128 usable = _mm_cmpgt_ps(length, _mm_set1_ps(1e-30f));
-    return _mm_and_ps(usable, _mm_max_ps(_mm_div_ps(across, length), _mm_setzero_ps()));
+Lanes TurnSquared(const F3x4& n, const F3x4& change) {
+    const Lanes length = Dot4(n, n);
+    const Lanes along = Dot4(n, change);
+    const Lanes across = Dot4(change, change) - along * along / length;
+    return Only(length > 1e-30f, Max(across / length, Splat(0)));
 }
 
 }  // namespace
@@ -119,47 +119,36 @@ void SetUpShading(const TileInputs& in, uint32_t entry, TriangleShading& t) {
 }
 
 void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const float (&px)[4], const float (&py)[4],
-               __m128 (&out)[4]) {
+               Lanes (&out)[4]) {
     const View& view = in.lighting.view;
     const LaneFields<TriangleShading> lanes(t);
-    const __m128 x = _mm_loadu_ps(px);
-    const __m128 y = _mm_loadu_ps(py);
-    const __m128 rx = _mm_sub_ps(x, lanes.Scalar([](const TriangleShading& s) { return s.x0; }));
-    const __m128 ry = _mm_sub_ps(y, lanes.Scalar([](const TriangleShading& s) { return s.y0; }));
+    const Lanes x = Load(px);
+    const Lanes y = Load(py);
+    const Lanes rx = x - lanes.Scalar([](const TriangleShading& s) { return s.x0; });
+    const Lanes ry = y - lanes.Scalar([](const TriangleShading& s) { return s.y0; });
     struct PlaneLanes {
-        __m128 perX, perY, value;
+        Lanes perX, perY, value;
     };
     auto plane = [&](auto of) {
-        const __m128 perX = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perX; });
-        const __m128 perY = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perY; });
-        const __m128 constant = lanes.Scalar([&of](const TriangleShading& s) { return of(s).constant; });
-        return PlaneLanes{perX, perY, _mm_add_ps(_mm_add_ps(_mm_mul_ps(perX, rx), _mm_mul_ps(perY, ry)), constant)};
+        const Lanes perX = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perX; });
+        const Lanes perY = lanes.Scalar([&of](const TriangleShading& s) { return of(s).perY; });
+        const Lanes constant = lanes.Scalar([&of](const TriangleShading& s) { return of(s).constant; });
+        return PlaneLanes{perX, perY, perX * rx + perY * ry + constant};
     };
     const PlaneLanes weight = plane([](const TriangleShading& s) -> const Plane& { return s.weight; });
-    const __m128 sum = weight.value;
-    const __m128 valid = _mm_and_ps(_mm_cmpneq_ps(sum, _mm_setzero_ps()), _mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps()));
-    const __m128 inverse = _mm_and_ps(valid, _mm_div_ps(_mm_set1_ps(1.0f), sum));
+    const Lanes sum = weight.value;
+    const IntLanes valid = (sum != 0.0f) & (sum - sum == 0.0f);
+    const Lanes inverse = Only(valid, 1.0f / sum);
 
     // Filled field by field: zeroing the whole record first costs more than
     // the rest of the set-up. What a frame or material does not use (the
     // point without point lights, the map fields without maps) is zero.
-    const __m128 none = _mm_setzero_ps();
+    const Lanes none = Splat(0);
     SurfacePoints p;
     p.point = p.tangent = p.bitangent = F3x4{none, none, none};
     p.at = MapPoints{none, none, none, none, none, none};
-    const F3x4 back = Broadcast(view.back);
-    const __m128 focal = _mm_set1_ps(1.0f / view.focal);
-    const __m128 across = _mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(view.centreX)), focal);
-    const __m128 down = _mm_mul_ps(_mm_sub_ps(y, _mm_set1_ps(view.centreY)), focal);
-    const F3x4 right = Broadcast(view.right), up = Broadcast(view.up);
-    const __m128 negative = _mm_set1_ps(-0.0f);
-    const F3x4 ray = {
-        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.x, negative), _mm_mul_ps(right.x, across)), _mm_mul_ps(up.x, down)),
-        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.y, negative), _mm_mul_ps(right.y, across)), _mm_mul_ps(up.y, down)),
-        _mm_sub_ps(_mm_add_ps(_mm_xor_ps(back.z, negative), _mm_mul_ps(right.z, across)), _mm_mul_ps(up.z, down))};
-    const __m128 rayScale = InverseSqrt4(Dot4(ray, ray));
-    p.toViewer = {_mm_mul_ps(_mm_xor_ps(ray.x, negative), rayScale), _mm_mul_ps(_mm_xor_ps(ray.y, negative), rayScale),
-                  _mm_mul_ps(_mm_xor_ps(ray.z, negative), rayScale)};
+    const F3x4 ray = RayThrough(view, x, y);
+    p.toViewer = -ray * InverseSqrt4(Dot4(ray, ray));
 
     // The weighted normal needs no division by the weights' sum: it is
     // made unit length, and turned towards the viewer, either way.
@@ -167,31 +156,28 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
                                   plane([](const TriangleShading& s) -> const Plane& { return s.normal[1]; }),
                                   plane([](const TriangleShading& s) -> const Plane& { return s.normal[2]; })};
     F3x4 n = {normal[0].value, normal[1].value, normal[2].value};
-    p.normalSpread = _mm_and_ps(valid, _mm_add_ps(TurnSquared(n, {normal[0].perX, normal[1].perX, normal[2].perX}),
-                                                  TurnSquared(n, {normal[0].perY, normal[1].perY, normal[2].perY})));
-    n = NormalizeFastOr4(Select(valid, n, lanes.Vector([](const TriangleShading& s) { return s.meanNormal; })), back);
-    const __m128 flip = _mm_and_ps(_mm_cmplt_ps(Dot4(n, p.toViewer), _mm_setzero_ps()), negative);
-    p.normal = {_mm_xor_ps(n.x, flip), _mm_xor_ps(n.y, flip), _mm_xor_ps(n.z, flip)};
+    p.normalSpread = Only(valid, TurnSquared(n, {normal[0].perX, normal[1].perX, normal[2].perX}) +
+                                     TurnSquared(n, {normal[0].perY, normal[1].perY, normal[2].perY}));
+    n = NormalizeFastOr4(Select(valid, n, lanes.Vector([](const TriangleShading& s) { return s.meanNormal; })),
+                         Broadcast(view.back));
+    p.normal = Select(Dot4(n, p.toViewer) < 0.0f, -n, n);
     if (!in.lighting.points.empty()) {
         // Along the ray by the distance along the view (the weights' sum
         // over the area is 1/w).
-        const __m128 area = lanes.Scalar([](const TriangleShading& s) { return s.area; });
-        __m128 distance = _mm_mul_ps(area, inverse);
-        distance = _mm_and_ps(distance, _mm_cmpgt_ps(distance, _mm_setzero_ps()));
-        distance = _mm_and_ps(distance, _mm_cmplt_ps(distance, _mm_set1_ps(std::numeric_limits<float>::infinity())));
-        const F3x4 eye = Broadcast(view.position);
-        p.point = {_mm_add_ps(eye.x, _mm_mul_ps(ray.x, distance)), _mm_add_ps(eye.y, _mm_mul_ps(ray.y, distance)),
-                   _mm_add_ps(eye.z, _mm_mul_ps(ray.z, distance))};
+        const Lanes area = lanes.Scalar([](const TriangleShading& s) { return s.area; });
+        const Lanes distance = area * inverse;
+        p.point = Broadcast(view.position) +
+                  ray * Only((distance > 0.0f) & (distance < std::numeric_limits<float>::infinity()), distance);
     }
     if (t[0]->mapped) {
         p.tangent = lanes.Vector([](const TriangleShading& s) { return s.tangent; });
         p.bitangent = lanes.Vector([](const TriangleShading& s) { return s.bitangent; });
         // A value is its plane over the weights' sum; its derivatives
         // follow from the quotient rule.
-        auto value = [&](const PlaneLanes& q, __m128 mean, __m128& at, __m128& perX, __m128& perY) {
-            at = Select(valid, _mm_mul_ps(q.value, inverse), mean);
-            perX = _mm_mul_ps(_mm_sub_ps(q.perX, _mm_mul_ps(at, weight.perX)), inverse);
-            perY = _mm_mul_ps(_mm_sub_ps(q.perY, _mm_mul_ps(at, weight.perY)), inverse);
+        auto value = [&](const PlaneLanes& q, Lanes mean, Lanes& at, Lanes& perX, Lanes& perY) {
+            at = Select(valid, q.value * inverse, mean);
+            perX = (q.perX - at * weight.perX) * inverse;
+            perY = (q.perY - at * weight.perY) * inverse;
         };
         value(plane([](const TriangleShading& s) -> const Plane& { return s.u; }),
               lanes.Scalar([](const TriangleShading& s) { return s.meanU; }), p.at.u, p.at.uAcross, p.at.uDown);
@@ -200,12 +186,11 @@ void ShadeFour(const TileInputs& in, const TriangleShading* const (&t)[4], const
     }
     const PreparedMaterial* const materials[4] = {t[0]->material, t[1]->material, t[2]->material, t[3]->material};
     const ShadedPoints shaded = ShadePoints(in.lighting, materials, in.textures, p);
-    __m128 red = shaded.colour.x, green = shaded.colour.y, blue = shaded.colour.z, alpha = shaded.alpha;
-    _MM_TRANSPOSE4_PS(red, green, blue, alpha);
-    out[0] = red;
-    out[1] = green;
-    out[2] = blue;
-    out[3] = alpha;
+    out[0] = shaded.colour.x;
+    out[1] = shaded.colour.y;
+    out[2] = shaded.colour.z;
+    out[3] = shaded.alpha;
+    Transpose(out[0], out[1], out[2], out[3]);
 }
 
 void WritePixel(const Premultiplied (&samples)[kSamples], uint8_t* out) {

@@ -60,30 +60,13 @@ FrameLighting LightingFor(const PreparedScene& scene, const View& view, const Sh
 
 namespace {
 
-F3x4 operator+(const F3x4& a, const F3x4& b) {
-    return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)};
-}
-F3x4 operator-(const F3x4& a, const F3x4& b) {
-    return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
-}
-F3x4 operator*(const F3x4& a, const F3x4& b) {
-    return {_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y), _mm_mul_ps(a.z, b.z)};
-}
-F3x4 operator*(const F3x4& a, __m128 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
-
-__m128 MeanOf(const Texels& t) {
-    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(t.red, t.green), t.blue), _mm_set1_ps(1.0f / 3));
-}
+Lanes MeanOf(const Texels& t) { return (t.red + t.green + t.blue) * (1.0f / 3); }
 
 F3x4 ColourOf(const Texels& t) { return {t.red, t.green, t.blue}; }
 
 // The map's coordinates for the points' texture coordinates.
-__m128 MapU(const MapReference& map, __m128 u) {
-    return _mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(map.uScale)), _mm_set1_ps(map.uOffset));
-}
-__m128 MapV(const MapReference& map, __m128 v) {
-    return _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(map.vScale)), _mm_set1_ps(map.vOffset));
-}
+Lanes MapU(const MapReference& map, Lanes u) { return u * map.uScale + map.uOffset; }
+Lanes MapV(const MapReference& map, Lanes v) { return v * map.vScale + map.vOffset; }
 
 // The texels of one of the material's maps at the points: false, with
 // `out` untouched, when it has no such map or maps are off (the points then
@@ -94,13 +77,12 @@ bool MapTexels(const FrameLighting& frame, const PreparedMaterial& m, const std:
     if (t == nullptr) return false;
     const MapReference& map = m.maps[use];
     const MipLevel& first = t->levels[0];
-    const __m128 uScale = _mm_set1_ps(map.uScale), vScale = _mm_set1_ps(map.vScale);
     const Footprints footprints{MapU(map, at.u),
                                 MapV(map, at.v),
-                                _mm_mul_ps(at.uAcross, uScale),
-                                _mm_mul_ps(at.vAcross, vScale),
-                                _mm_mul_ps(at.uDown, uScale),
-                                _mm_mul_ps(at.vDown, vScale),
+                                at.uAcross * map.uScale,
+                                at.vAcross * map.vScale,
+                                at.uDown * map.uScale,
+                                at.vDown * map.vScale,
                                 static_cast<float>(first.width),
                                 static_cast<float>(first.height)};
     // Opacity and heights are data; the other maps are colours.
@@ -117,21 +99,19 @@ F3x4 BumpedNormals(const FrameLighting& frame, const PreparedMaterial& m, const 
     if (t == nullptr) return n;
     const MapReference& map = m.maps[kBumpMap];
     const MipLevel& first = t->levels[0];
-    const __m128 stepU = _mm_set1_ps(1.0f / static_cast<float>(first.width));
-    const __m128 stepV = _mm_set1_ps(1.0f / static_cast<float>(first.height));
-    const __m128 u = MapU(map, p.at.u), v = MapV(map, p.at.v);
-    auto height = [&](__m128 su, __m128 sv) {
-        return MeanOf(SampleTrilinear(*t, su, sv, _mm_set1_ps(1), TexelValues::data));
-    };
-    const __m128 here = height(u, v);
-    const __m128 slopeU = _mm_sub_ps(height(_mm_add_ps(u, stepU), v), here);
-    const __m128 slopeV = _mm_sub_ps(height(u, _mm_add_ps(v, stepV)), here);
-    return NormalizeFastOr4(n - (p.tangent * slopeU + p.bitangent * slopeV) * _mm_set1_ps(kBumpSteepness), n);
+    const float stepU = 1.0f / static_cast<float>(first.width);
+    const float stepV = 1.0f / static_cast<float>(first.height);
+    const Lanes u = MapU(map, p.at.u), v = MapV(map, p.at.v);
+    auto height = [&](Lanes su, Lanes sv) { return MeanOf(SampleTrilinear(*t, su, sv, Splat(1), TexelValues::data)); };
+    const Lanes here = height(u, v);
+    const Lanes slopeU = height(u + stepU, v) - here;
+    const Lanes slopeV = height(u, v + stepV) - here;
+    return NormalizeFastOr4(n - (p.tangent * slopeU + p.bitangent * slopeV) * Splat(kBumpSteepness), n);
 }
 
 // What the lights need of the points' materials.
 struct HighlightLanes {
-    __m128 floor, exponent, scale;
+    Lanes floor, exponent, scale;
 };
 
 // The materials' highlights widened by how far the normal turns within
@@ -141,25 +121,23 @@ struct HighlightLanes {
 // pixel adds its own spread, and the peak drops as the lobe widens so that
 // the light reflected stays the same.
 HighlightLanes FilteredHighlights(const FrameLighting& frame, const LaneFields<PreparedMaterial>& lanes,
-                                  __m128 normalSpread) {
-    const __m128 one = _mm_set1_ps(1);
-    const __m128 given = lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; });
-    const __m128 scale = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightScale; });
-    const __m128 floor = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; });
-    const __m128 specular = _mm_set1_ps(frame.specular);
-    const __m128 widened = _mm_div_ps(given, _mm_add_ps(one, _mm_mul_ps(given, normalSpread)));
+                                  Lanes normalSpread) {
+    const Lanes one = Splat(1);
+    const Lanes given = lanes.Scalar([](const PreparedMaterial& x) { return x.exponent; });
+    const Lanes scale = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightScale; });
+    const Lanes floor = lanes.Scalar([](const PreparedMaterial& x) { return x.highlightFloor; });
+    const Lanes specular = Splat(frame.specular);
+    const Lanes widened = given / (one + given * normalSpread);
     // Lanes the pixel hardly widens keep their material's figures as they
     // stand.
-    const __m128 keep = _mm_cmpge_ps(widened, _mm_mul_ps(given, _mm_set1_ps(0.99f)));
-    if (_mm_movemask_ps(keep) == 0xF) return {floor, given, _mm_mul_ps(specular, scale)};
-    const __m128 exponent = _mm_max_ps(widened, one);
-    const __m128 peak =
-        _mm_mul_ps(_mm_add_ps(exponent, _mm_set1_ps(2)), _mm_set1_ps(static_cast<float>(1 / (8 * 3.14159265358979))));
+    const IntLanes keep = widened >= given * 0.99f;
+    if (All(keep)) return {floor, given, specular * scale};
+    const Lanes exponent = Max(widened, one);
+    const Lanes peak = (exponent + 2.0f) * static_cast<float>(1 / (8 * 3.14159265358979));
     // Below this cosine the widened highlight is under 1/1024 of its light.
-    const __m128 below = _mm_min_ps(one, _mm_div_ps(one, _mm_mul_ps(_mm_set1_ps(1024), peak)));
-    const __m128 widenedFloor = Exp2Of4(_mm_div_ps(Log2Of4(below), exponent));
-    return {Select(keep, floor, widenedFloor), Select(keep, given, exponent),
-            _mm_mul_ps(specular, Select(keep, scale, peak))};
+    const Lanes below = Min(one, one / (1024.0f * peak));
+    const Lanes widenedFloor = Exp2Of4(Log2Of4(below) / exponent);
+    return {Select(keep, floor, widenedFloor), Select(keep, given, exponent), specular * Select(keep, scale, peak)};
 }
 
 // One light's diffuse and highlight terms, added to `diffuse` and
@@ -168,21 +146,20 @@ HighlightLanes FilteredHighlights(const FrameLighting& frame, const LaneFields<P
 [[gnu::always_inline]] inline void AddLight(const FrameLighting& frame, const HighlightLanes& m, const F3x4& n,
                                             const F3x4& toViewer, const F3x4& towards, F3 colour, bool highlights,
                                             F3x4& diffuse, F3x4& highlight) {
-    const __m128 cosine = Dot4(n, towards);
-    const __m128 lit = _mm_cmpgt_ps(cosine, _mm_setzero_ps());
-    if (_mm_movemask_ps(lit) == 0) return;
+    const Lanes cosine = Dot4(n, towards);
+    const IntLanes lit = cosine > 0.0f;
+    if (!Any(lit)) return;
     const F3x4 color = Broadcast(colour);
-    diffuse = diffuse + color * _mm_and_ps(lit, cosine);
+    diffuse = diffuse + color * Only(lit, cosine);
     if (!highlights || frame.draft || frame.specular <= 0) return;
     const F3x4 halfway = towards + toViewer;
-    const __m128 squared = Dot4(halfway, halfway);
-    const __m128 facing =
-        _mm_and_ps(_mm_cmpgt_ps(squared, _mm_set1_ps(1e-30f)), _mm_mul_ps(Dot4(n, halfway), InverseSqrt4(squared)));
-    const __m128 shines = _mm_and_ps(lit, _mm_cmpgt_ps(facing, m.floor));
-    if (_mm_movemask_ps(shines) == 0) return;
+    const Lanes squared = Dot4(halfway, halfway);
+    const Lanes facing = Only(squared > 1e-30f, Dot4(n, halfway) * InverseSqrt4(squared));
+    const IntLanes shines = lit & (facing > m.floor);
+    if (!Any(shines)) return;
     // facing^exponent; lanes that do not shine may hold any facing.
-    const __m128 power = Exp2Of4(_mm_mul_ps(m.exponent, Log2Of4(Select(shines, facing, _mm_set1_ps(1)))));
-    highlight = highlight + color * _mm_and_ps(shines, _mm_mul_ps(_mm_mul_ps(cosine, m.scale), power));
+    const Lanes power = Exp2Of4(m.exponent * Log2Of4(Select(shines, facing, Splat(1))));
+    highlight = highlight + color * Only(shines, cosine * m.scale * power);
 }
 
 }  // namespace
@@ -192,19 +169,19 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
     const PreparedMaterial& maps = *m[0];
     const LaneFields<PreparedMaterial> lanes(m);
     F3x4 base = lanes.Vector([](const PreparedMaterial& x) { return x.diffuse; });
-    __m128 alpha = lanes.Scalar([](const PreparedMaterial& x) { return x.opacity; });
+    Lanes alpha = lanes.Scalar([](const PreparedMaterial& x) { return x.opacity; });
     Texels texels;
     if (MapTexels(frame, maps, textures, kDiffuseMap, p.at, texels)) {
         base = base * ColourOf(texels);
-        alpha = _mm_mul_ps(alpha, texels.alpha);
+        alpha = alpha * texels.alpha;
     }
     // A map with an alpha channel gives its opacity there, a grey one by
     // its brightness.
     if (MapTexels(frame, maps, textures, kOpacityMap, p.at, texels))
-        alpha = _mm_mul_ps(alpha, Select(_mm_cmplt_ps(texels.alpha, _mm_set1_ps(1)), texels.alpha, MeanOf(texels)));
+        alpha = alpha * Select(texels.alpha < 1.0f, texels.alpha, MeanOf(texels));
     const F3x4 emissive = lanes.Vector([](const PreparedMaterial& x) { return x.emissive; });
-    const __m128 exposure = _mm_set1_ps(frame.exposure);
-    if (!frame.lit) return {(emissive + base) * _mm_mul_ps(alpha, exposure), alpha};
+    const Lanes exposure = Splat(frame.exposure);
+    if (!frame.lit) return {(emissive + base) * (alpha * exposure), alpha};
 
     const F3x4 n = BumpedNormals(frame, maps, textures, p);
     const HighlightLanes highlights = FilteredHighlights(frame, lanes, p.normalSpread);
@@ -221,9 +198,9 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
     // Highlights are reflected off the surface, not seen through it: they
     // stay at full strength on translucent surfaces.
     const F3x4 shine = specular * highlight;
-    const F3x4 colour = emissive * alpha + base * (diffuse + ambient * _mm_set1_ps(frame.ambient)) * alpha + shine;
-    const __m128 strongest = _mm_max_ps(_mm_max_ps(shine.x, shine.y), shine.z);
-    return {colour * exposure, _mm_min_ps(_mm_add_ps(alpha, strongest), _mm_set1_ps(1))};
+    const F3x4 colour = emissive * alpha + base * (diffuse + ambient * Splat(frame.ambient)) * alpha + shine;
+    const Lanes strongest = Max(Max(shine.x, shine.y), shine.z);
+    return {colour * exposure, Min(alpha + strongest, Splat(1))};
 }
 
 }  // namespace rt3d

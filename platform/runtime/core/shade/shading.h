@@ -58,11 +58,11 @@ FrameLighting LightingFor(const PreparedScene& scene, const View& view, const Sh
 // coordinates (for point lights), `normalSpread` how far the normal turns
 // over the pixel (the squares of its turns across and down, in radians, added).
 struct MapPoints {
-    __m128 u, v, uAcross, vAcross, uDown, vDown;
+    Lanes u, v, uAcross, vAcross, uDown, vDown;
 };
 struct SurfacePoints {
     F3x4 normal, tangent, bitangent, toViewer, point;
-    __m128 normalSpread;
+    Lanes normalSpread;
     MapPoints at;
 };
 
@@ -70,7 +70,7 @@ struct SurfacePoints {
 // in, and the alphas.
 struct ShadedPoints {
     F3x4 colour;
-    __m128 alpha;
+    Lanes alpha;
 };
 
 // The shaded colours of four surface points, lane k of material *m[k]. A

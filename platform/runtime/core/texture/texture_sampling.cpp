@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
 
 #include "platform/runtime/core/math/lane_math.h"
 
@@ -26,122 +24,87 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
 // lane's level, in 256ths of the stored values (0 to 255 x 256). Inlined
 // (as TexelsOf is): four texels handed back through memory cost more than
 // the copies.
-[[gnu::always_inline]] inline Texels Bilinear(const MipLevel* const (&level)[4], __m128 u, __m128 v) {
-    const __m128i size[2] = {_mm_setr_epi32(level[0]->width, level[1]->width, level[2]->width, level[3]->width),
-                             _mm_setr_epi32(level[0]->height, level[1]->height, level[2]->height, level[3]->height)};
-    const __m128 coordinate[2] = {u, _mm_sub_ps(_mm_set1_ps(1.0f), v)};
-    alignas(16) int32_t first[2][4], second[2][4];
-    __m128 weight[2];
+[[gnu::always_inline]] inline Texels Bilinear(const MipLevel* const (&level)[4], Lanes u, Lanes v) {
+    const IntLanes size[2] = {IntLanes{level[0]->width, level[1]->width, level[2]->width, level[3]->width},
+                              IntLanes{level[0]->height, level[1]->height, level[2]->height, level[3]->height}};
+    const Lanes coordinate[2] = {u, 1.0f - v};
+    IntLanes first[2], second[2];
+    Lanes weight[2];
 #pragma GCC unroll 4
     for (int a = 0; a < 2; ++a) {
-        __m128 wrapped = _mm_sub_ps(coordinate[a], Floor4(coordinate[a]));
-        wrapped = _mm_and_ps(
-            wrapped, _mm_and_ps(_mm_cmpge_ps(wrapped, _mm_setzero_ps()), _mm_cmplt_ps(wrapped, _mm_set1_ps(1.0f))));
-        const __m128 texel = _mm_sub_ps(_mm_mul_ps(wrapped, _mm_cvtepi32_ps(size[a])), _mm_set1_ps(0.5f));
-        const __m128 below = Floor4(texel);
-        weight[a] = _mm_sub_ps(texel, below);
-        __m128i low = _mm_cvttps_epi32(below);
-        low = _mm_add_epi32(low, _mm_and_si128(_mm_cmplt_epi32(low, _mm_setzero_si128()), size[a]));
-        __m128i high = _mm_add_epi32(low, _mm_set1_epi32(1));
-        high = _mm_sub_epi32(high, _mm_andnot_si128(_mm_cmplt_epi32(high, size[a]), size[a]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(first[a]), low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(second[a]), high);
+        Lanes wrapped = coordinate[a] - Floor4(coordinate[a]);
+        wrapped = Only((wrapped >= 0.0f) & (wrapped < 1.0f), wrapped);
+        const Lanes texel = wrapped * ToFloat(size[a]) - 0.5f;
+        const Lanes below = Floor4(texel);
+        weight[a] = texel - below;
+        first[a] = Truncated(below);
+        first[a] += (first[a] < 0) & size[a];
+        second[a] = first[a] + 1;
+        second[a] -= ~(second[a] < size[a]) & size[a];
     }
-    // Each lane's two texels of a row side by side, left then right. Nearly
-    // always the right one follows the left one in every lane, and one load
-    // fetches both.
-    const __m128i next = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(first[0])), _mm_set1_epi32(1));
-    const bool adjacent =
-        _mm_movemask_epi8(_mm_cmpeq_epi32(next, _mm_load_si128(reinterpret_cast<const __m128i*>(second[0])))) == 0xFFFF;
-    __m128i pair[2][4];
+    // Along a row in 8-bit fixed point, a lane's four channels at once:
+    // the left texel times 256 less the weight, the right one times the
+    // weight (whole numbers below 2^24, which floats hold exactly). Down,
+    // in floating point.
+    const Lanes right = ToFloat(Rounded(weight[0] * 256.0f)), left = 256.0f - right;
+    Lanes lane[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const std::size_t width = static_cast<std::size_t>(level[k]->width);
-        const uint8_t* row[2] = {level[k]->rgba.data() + static_cast<std::size_t>(first[1][k]) * width * 4,
-                                 level[k]->rgba.data() + static_cast<std::size_t>(second[1][k]) * width * 4};
-#pragma GCC unroll 4
-        for (int r = 0; r < 2; ++r) {
-            if (adjacent) {
-                pair[r][k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row[r] + first[0][k] * 4));
-                continue;
-            }
-            int32_t left, right;
-            std::memcpy(&left, row[r] + first[0][k] * 4, 4);
-            std::memcpy(&right, row[r] + second[0][k] * 4, 4);
-            pair[r][k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(left), _mm_cvtsi32_si128(right));
-        }
-    }
-    // Along a row in 8-bit fixed point, a lane's four channels at once:
-    // the left and right texels interleaved, times 256 less the weight and
-    // the weight, added in pairs. Down, in floating point.
-    const __m128i right = _mm_cvtps_epi32(_mm_mul_ps(weight[0], _mm_set1_ps(256.0f)));
-    const __m128i weights = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), right), _mm_slli_epi32(right, 16));
-    const __m128i across[4] = {_mm_shuffle_epi32(weights, 0x00), _mm_shuffle_epi32(weights, 0x55),
-                               _mm_shuffle_epi32(weights, 0xAA), _mm_shuffle_epi32(weights, 0xFF)};
-    const __m128 down[4] = {_mm_shuffle_ps(weight[1], weight[1], 0x00), _mm_shuffle_ps(weight[1], weight[1], 0x55),
-                            _mm_shuffle_ps(weight[1], weight[1], 0xAA), _mm_shuffle_ps(weight[1], weight[1], 0xFF)};
-    __m128 lane[4];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        auto mixRow = [&](__m128i texels) {
-            const __m128i interleaved = _mm_unpacklo_epi8(texels, _mm_srli_si128(texels, 4));
-            return _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi8(interleaved, _mm_setzero_si128()), across[k]));
+        const uint8_t* const texels = level[k]->rgba.data();
+        auto mixRow = [&](int32_t y) {
+            const uint8_t* row = texels + static_cast<std::size_t>(y) * width * 4;
+            return ByteLanes(row + first[0][k] * 4) * left[k] + ByteLanes(row + second[0][k] * 4) * right[k];
         };
-        const __m128 top = mixRow(pair[0][k]), bottom = mixRow(pair[1][k]);
-        lane[k] = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), down[k]));
+        const Lanes top = mixRow(first[1][k]), bottom = mixRow(second[1][k]);
+        lane[k] = top + (bottom - top) * weight[1][k];
     }
-    _MM_TRANSPOSE4_PS(lane[0], lane[1], lane[2], lane[3]);
+    Transpose(lane[0], lane[1], lane[2], lane[3]);
     return {lane[0], lane[1], lane[2], lane[3]};
 }
 
 // The stored values as colours in linear light or as data, all 0 to 1.
 [[gnu::always_inline]] inline Texels TexelsOf(const Texels& stored, TexelValues values) {
-    const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 256.0f));
-    Texels out{_mm_mul_ps(stored.red, scale), _mm_mul_ps(stored.green, scale), _mm_mul_ps(stored.blue, scale),
-               _mm_mul_ps(stored.alpha, scale)};
+    const float scale = 1.0f / (255.0f * 256.0f);
+    Texels out{stored.red * scale, stored.green * scale, stored.blue * scale, stored.alpha * scale};
     if (values == TexelValues::data) return out;
     const std::array<float, kLinearSteps + 1>& linear = FineLinearTable();
-    const auto inLinearLight = [&linear](__m128 display) {
-        alignas(16) int32_t step[4];
-        const __m128 scaled = _mm_add_ps(_mm_mul_ps(display, _mm_set1_ps(kLinearSteps)), _mm_set1_ps(0.5f));
-        _mm_store_si128(reinterpret_cast<__m128i*>(step), _mm_cvttps_epi32(scaled));
-        return _mm_setr_ps(linear[step[0]], linear[step[1]], linear[step[2]], linear[step[3]]);
+    const auto inLinearLight = [&linear](Lanes display) {
+        const IntLanes step = Truncated(display * static_cast<float>(kLinearSteps) + 0.5f);
+        return Lanes{linear[step[0]], linear[step[1]], linear[step[2]], linear[step[3]]};
     };
     return {inLinearLight(out.red), inLinearLight(out.green), inLinearLight(out.blue), out.alpha};
 }
 
-__m128 Mix(__m128 a, __m128 b, __m128 weight) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)); }
+Lanes Mix(Lanes a, Lanes b, Lanes weight) { return a + (b - a) * weight; }
 
 // The two levels each lane's footprint falls between, and its weight on
 // the coarser one: chosen once for all the taps of a footprint.
 struct Levels {
     const MipLevel* fine[4];
     const MipLevel* coarse[4];
-    __m128 weights;
+    Lanes weights;
     bool blend;  // some lane's weight is not 0
 };
 
-[[gnu::always_inline]] inline Levels LevelsFor(const Texture& t, __m128 squaredFootprint) {
+[[gnu::always_inline]] inline Levels LevelsFor(const Texture& t, Lanes squaredFootprint) {
     Levels l;
     const int last = static_cast<int>(t.levels.size()) - 1;
     // A footprint under a texel (or NaN) takes the first level alone.
-    const __m128 lod = _mm_min_ps(_mm_mul_ps(_mm_set1_ps(0.5f), Log2Of4(_mm_max_ps(squaredFootprint, _mm_set1_ps(1)))),
-                                  _mm_set1_ps(static_cast<float>(last)));
-    const __m128i fineLevel = _mm_cvttps_epi32(lod);
-    l.weights = _mm_sub_ps(lod, _mm_cvtepi32_ps(fineLevel));
-    alignas(16) int32_t level[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(level), fineLevel);
+    const Lanes lod = Min(0.5f * Log2Of4(Max(squaredFootprint, Splat(1))), Splat(static_cast<float>(last)));
+    const IntLanes level = Truncated(lod);
+    l.weights = lod - ToFloat(level);
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         l.fine[k] = &t.levels[static_cast<std::size_t>(level[k])];
         l.coarse[k] = &t.levels[static_cast<std::size_t>(std::min(level[k] + 1, last))];
     }
     // The last level's weight is 0 (the level of detail stops there).
-    l.blend = _mm_movemask_ps(_mm_cmpneq_ps(l.weights, _mm_setzero_ps())) != 0;
+    l.blend = Any(l.weights != 0.0f);
     return l;
 }
 
-[[gnu::always_inline]] inline Texels SampleLevels(const Levels& l, __m128 u, __m128 v, TexelValues values) {
+[[gnu::always_inline]] inline Texels SampleLevels(const Levels& l, Lanes u, Lanes v, TexelValues values) {
     const Texels a = Bilinear(l.fine, u, v);
     if (!l.blend) return TexelsOf(a, values);
     // Lanes that need one level only mix it with weight 0, which leaves it
@@ -154,50 +117,42 @@ struct Levels {
 
 }  // namespace
 
-Texels SampleTrilinear(const Texture& t, __m128 u, __m128 v, __m128 squaredFootprint, TexelValues values) {
+Texels SampleTrilinear(const Texture& t, Lanes u, Lanes v, Lanes squaredFootprint, TexelValues values) {
     return SampleLevels(LevelsFor(t, squaredFootprint), u, v, values);
 }
 
 Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues values) {
-    auto squared = [](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)); };
-    const __m128 perU = _mm_set1_ps(at.texelsPerU), perV = _mm_set1_ps(at.texelsPerV);
-    const __m128 across = squared(_mm_mul_ps(at.uAcross, perU), _mm_mul_ps(at.vAcross, perV));
-    const __m128 down = squared(_mm_mul_ps(at.uDown, perU), _mm_mul_ps(at.vDown, perV));
-    const __m128 acrossLonger = _mm_cmpge_ps(across, down);
-    const __m128 major = _mm_max_ps(across, down), minor = _mm_min_ps(across, down);
+    auto squared = [](Lanes a, Lanes b) { return a * a + b * b; };
+    const Lanes across = squared(at.uAcross * at.texelsPerU, at.vAcross * at.texelsPerV);
+    const Lanes down = squared(at.uDown * at.texelsPerU, at.vDown * at.texelsPerV);
+    const IntLanes acrossLonger = across >= down;
+    const Lanes major = Max(across, down), minor = Min(across, down);
     // Each lane's number of taps: how many whole times the short axis goes
     // into the long one, at most kMaxAnisotropicTaps, so that a footprint
     // less than twice as long one way as the other takes one. A NaN (no
     // footprint known) gives one.
-    const __m128 one = _mm_set1_ps(1);
-    const __m128 ratio = _mm_mul_ps(major, _mm_div_ps(one, _mm_max_ps(minor, _mm_set1_ps(1e-30f))));
-    const __m128 taps =
-        _mm_min_ps(Floor4(_mm_sqrt_ps(_mm_max_ps(ratio, one))), _mm_set1_ps(static_cast<float>(kMaxAnisotropicTaps)));
-    alignas(16) float tapsOf[4];
-    _mm_store_ps(tapsOf, taps);
-    const int count =
-        static_cast<int>(std::max(std::max(tapsOf[0], tapsOf[1]), std::max(tapsOf[2], tapsOf[3])));
+    const Lanes one = Splat(1);
+    const Lanes ratio = major * (one / Max(minor, Splat(1e-30f)));
+    const Lanes taps = Min(Floor4(Sqrt(Max(ratio, one))), Splat(static_cast<float>(kMaxAnisotropicTaps)));
+    const int count = static_cast<int>(std::max(std::max(taps[0], taps[1]), std::max(taps[2], taps[3])));
     if (count <= 1) return SampleTrilinear(t, at.u, at.v, major, values);
     // Each tap covers its share of the long axis, and no less than the
     // short one.
-    const __m128 share = _mm_max_ps(minor, _mm_div_ps(major, _mm_mul_ps(taps, taps)));
+    const Lanes share = Max(minor, major / (taps * taps));
     // The taps' centres span the long axis less one share, centred on the
     // pixel's centre: in lane units, from -spread to +spread.
-    const __m128 spread = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(one, _mm_div_ps(one, taps)));
-    const __m128 axisU = Select(acrossLonger, at.uAcross, at.uDown);
-    const __m128 axisV = Select(acrossLonger, at.vAcross, at.vDown);
+    const Lanes spread = 0.5f * (one - one / taps);
+    const Lanes axisU = Select(acrossLonger, at.uAcross, at.uDown);
+    const Lanes axisV = Select(acrossLonger, at.vAcross, at.vDown);
     const Levels levels = LevelsFor(t, share);
-    Texels sum{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    Texels sum{};
     for (int k = 0; k < count; ++k) {
-        const __m128 along = _mm_mul_ps(spread, _mm_set1_ps(2.0f * static_cast<float>(k) / (count - 1) - 1.0f));
-        const Texels tap = SampleLevels(levels, _mm_add_ps(at.u, _mm_mul_ps(axisU, along)),
-                                        _mm_add_ps(at.v, _mm_mul_ps(axisV, along)), values);
-        sum = {_mm_add_ps(sum.red, tap.red), _mm_add_ps(sum.green, tap.green), _mm_add_ps(sum.blue, tap.blue),
-               _mm_add_ps(sum.alpha, tap.alpha)};
+        const Lanes along = spread * (2.0f * static_cast<float>(k) / (count - 1) - 1.0f);
+        const Texels tap = SampleLevels(levels, at.u + axisU * along, at.v + axisV * along, values);
+        sum = {sum.red + tap.red, sum.green + tap.green, sum.blue + tap.blue, sum.alpha + tap.alpha};
     }
-    const __m128 mean = _mm_set1_ps(1.0f / static_cast<float>(count));
-    return {_mm_mul_ps(sum.red, mean), _mm_mul_ps(sum.green, mean), _mm_mul_ps(sum.blue, mean),
-            _mm_mul_ps(sum.alpha, mean)};
+    const float mean = 1.0f / static_cast<float>(count);
+    return {sum.red * mean, sum.green * mean, sum.blue * mean, sum.alpha * mean};
 }
 
 }  // namespace rt3d

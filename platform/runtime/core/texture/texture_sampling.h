@@ -2,15 +2,14 @@
 // points at once; v points up, as texture coordinates in OBJ files do.
 #pragma once
 
-#include <emmintrin.h>
-
+#include "platform/runtime/core/math/lanes.h"
 #include "platform/runtime/core/texture/texture.h"
 
 namespace rt3d {
 
 // Four sampled texels, a lane each, each channel in 0..1.
 struct Texels {
-    __m128 red, green, blue, alpha;
+    Lanes red, green, blue, alpha;
 };
 
 // What a map's texels hold: colours (display values, filtered as stored
@@ -22,7 +21,7 @@ enum class TexelValues { colour, data };
 // sqrt(squaredFootprint) texels of the first level across (taken squared,
 // since the level needs only its logarithm and a root per point costs more
 // than it saves).
-Texels SampleTrilinear(const Texture& texture, __m128 u, __m128 v, __m128 squaredFootprint, TexelValues values);
+Texels SampleTrilinear(const Texture& texture, Lanes u, Lanes v, Lanes squaredFootprint, TexelValues values);
 
 // The most taps a pixel's footprint is sampled with along its long axis.
 inline constexpr int kMaxAnisotropicTaps = 4;
@@ -32,7 +31,7 @@ inline constexpr int kMaxAnisotropicTaps = 4;
 // map's coordinates, and the first level's size in map units (texels per
 // unit of u and of v).
 struct Footprints {
-    __m128 u, v, uAcross, vAcross, uDown, vDown;
+    Lanes u, v, uAcross, vAcross, uDown, vDown;
     float texelsPerU, texelsPerV;
 };
 

@@ -313,17 +313,14 @@ TEST(Textures, SamplingWrapsAtBothEdges) {
                           {0.05f, 0.6f}, {-0.05f, 0.4f}, {1.05f, 0.6f},         {0.95f, 0.4f}};
     // Four points a call, a lane each.
     for (std::size_t first = 0; first < std::size(cases); first += 4) {
-        alignas(16) float red[4], blue[4];
         const rt3d::Texels texels = rt3d::SampleTrilinear(
-            t, _mm_setr_ps(cases[first].u, cases[first + 1].u, cases[first + 2].u, cases[first + 3].u),
-            _mm_set1_ps(0.5f), _mm_set1_ps(1), rt3d::TexelValues::colour);
-        _mm_store_ps(red, texels.red);
-        _mm_store_ps(blue, texels.blue);
+            t, rt3d::Lanes{cases[first].u, cases[first + 1].u, cases[first + 2].u, cases[first + 3].u},
+            rt3d::Splat(0.5f), rt3d::Splat(1), rt3d::TexelValues::colour);
         for (int k = 0; k < 4; ++k) {
             const Case& c = cases[first + k];
             SCOPED_TRACE(c.u);
-            EXPECT_NEAR(red[k], LinearOfDisplay(c.red), 0.01);
-            EXPECT_NEAR(blue[k], LinearOfDisplay(1 - c.red), 0.01);
+            EXPECT_NEAR(texels.red[k], LinearOfDisplay(c.red), 0.01);
+            EXPECT_NEAR(texels.blue[k], LinearOfDisplay(1 - c.red), 0.01);
         }
     }
 }
@@ -354,17 +351,16 @@ TEST(Textures, SlantedFootprintsAreSampledAlongTheirLongAxis) {
             }
         t.levels.push_back(std::move(first));
         rt3d::BuildMipLevels(t);
-        const rt3d::Footprints at{_mm_set1_ps(c.u),
-                                  _mm_set1_ps(c.v),
-                                  _mm_set1_ps(32.0f / kMap),
-                                  _mm_setzero_ps(),
-                                  _mm_setzero_ps(),
-                                  _mm_set1_ps(1.0f / kMap),
+        const rt3d::Footprints at{rt3d::Splat(c.u),
+                                  rt3d::Splat(c.v),
+                                  rt3d::Splat(32.0f / kMap),
+                                  rt3d::Splat(0),
+                                  rt3d::Splat(0),
+                                  rt3d::Splat(1.0f / kMap),
                                   static_cast<float>(kMap),
                                   static_cast<float>(kMap)};
-        alignas(16) float green[4];
-        _mm_store_ps(green, rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour).green);
-        for (float g : green) EXPECT_NEAR(g, c.linear, 0.1);
+        const rt3d::Lanes green = rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour).green;
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(green[k], c.linear, 0.1);
     }
 }
 
