@@ -57,6 +57,14 @@ inline int MaskBits(IntLanes mask) { return _mm_movemask_ps((__m128)mask); }
 inline bool Any(IntLanes mask) { return MaskBits(mask) != 0; }
 inline bool All(IntLanes mask) { return MaskBits(mask) == 0xF; }
 
+// Sixteen bytes and eight 16-bit words, as the same 128 bits.
+using ByteLanes = uint8_t __attribute__((vector_size(16)));
+using WordLanes = int16_t __attribute__((vector_size(16)));
+
+// Lane k is a[2k] b[2k] + a[2k+1] b[2k+1] (the processor's multiply-add
+// of words).
+inline IntLanes PairProducts(WordLanes a, WordLanes b) { return (IntLanes)_mm_madd_epi16((__m128i)a, (__m128i)b); }
+
 // Whole lanes towards zero; a lane out of the integers' range (or NaN)
 // gives INT32_MIN, which the conversion of the language leaves undefined.
 inline IntLanes Truncated(Lanes l) { return (IntLanes)_mm_cvttps_epi32((__m128)l); }
@@ -72,18 +80,6 @@ inline Lanes InverseSqrtEstimate(Lanes x) { return (Lanes)_mm_rsqrt_ps((__m128)x
 // vector or across two.
 #define RT3D_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
 
-// Four bytes, such as a texel's channels, as four lanes.
-inline Lanes ByteLanes(const uint8_t* from) {
-    using Bytes = uint8_t __attribute__((vector_size(16)));
-    using Words = uint16_t __attribute__((vector_size(16)));
-    int32_t word;
-    std::memcpy(&word, from, sizeof word);
-    // Widened by interleaving with zeros, bytes to words to lanes: the
-    // conversion of the language takes the bytes one at a time.
-    const Words words = (Words)RT3D_SHUFFLE((Bytes)IntLanes{word, 0, 0, 0}, Bytes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4,
-                                            20, 5, 21, 6, 22, 7, 23);
-    return ToFloat((IntLanes)RT3D_SHUFFLE(words, Words{}, 0, 8, 1, 9, 2, 10, 3, 11));
-}
 // Four vectors of four turned so that lane k of vector j becomes lane j
 // of vector k.
 inline void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {

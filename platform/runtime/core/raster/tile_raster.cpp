@@ -146,27 +146,40 @@ bool RasterRect(const RasterInput& t, int px0, int py0, int px1, int py1, TileSc
         row[j] = static_cast<uint32_t>(e[j].value);
     }
     IntLanes written{};
+    // Most pixels lie wholly outside an edge (where even its highest value
+    // at a sample is negative) or wholly inside all three (where their
+    // lowest are not), and need no edge value at each sample.
+    uint32_t highest[3], lowest[3];
+    for (int j = 0; j < 3; ++j) {
+        highest[j] = static_cast<uint32_t>(*std::max_element(e[j].lane, e[j].lane + kSamples));
+        lowest[j] = static_cast<uint32_t>(*std::min_element(e[j].lane, e[j].lane + kSamples));
+    }
     for (int py = py0; py <= py1; ++py) {
-        UintLanes v[3][kSampleVectors];
+        uint32_t value[3] = {row[0], row[1], row[2]};
         Lanes rowDepth[kSampleVectors];
-        for (int h = 0; h < kSampleVectors; ++h) {
-            for (int j = 0; j < 3; ++j) v[j][h] = row[j] + lane[j][h];
+        for (int h = 0; h < kSampleVectors; ++h)
             rowDepth[h] = plane.base + plane.perY * ((static_cast<float>(py) + sampleY[h]) - plane.y0);
-        }
         const int rowStart = (py - tileY0) * kTileSize - tileX0;
         const float* nearestInRow =
             t.nearest + ((py - tileY0) >> TileScratch::kBlockShift) * TileScratch::kBlocksAcross;
         for (int px = px0; px <= px1; ++px) {
-            // Inside all three edges: sign bits clear.
+            const uint32_t here[3] = {value[0], value[1], value[2]};
+            for (int j = 0; j < 3; ++j) value[j] += stepX[j];
+            // Inside an edge: sign bit clear.
+            if (static_cast<int32_t>((here[0] + highest[0]) | (here[1] + highest[1]) | (here[2] + highest[2])) < 0)
+                continue;
             IntLanes keep[kSampleVectors];
-            IntLanes any{};
-            for (int h = 0; h < kSampleVectors; ++h) {
-                keep[h] = (IntLanes)(v[0][h] | v[1][h] | v[2][h]) >= 0;
-                any |= keep[h];
-                for (int j = 0; j < 3; ++j) v[j][h] += stepX[j];
+            if (static_cast<int32_t>((here[0] + lowest[0]) | (here[1] + lowest[1]) | (here[2] + lowest[2])) >= 0) {
+                for (IntLanes& k : keep) k = SplatInt(-1);
+            } else {
+                IntLanes any{};
+                for (int h = 0; h < kSampleVectors; ++h) {
+                    keep[h] = (IntLanes)((here[0] + lane[0][h]) | (here[1] + lane[1][h]) | (here[2] + lane[2][h])) >= 0;
+                    any |= keep[h];
+                }
+                if (!Any(any)) continue;
             }
             const int at = rowStart + px;
-            if (!Any(any)) continue;
             uint32_t mask = 0;
             const Lanes nearest = Splat(nearestInRow[(px - tileX0) >> TileScratch::kBlockShift]);
             for (int h = 0; h < kSampleVectors; ++h) {

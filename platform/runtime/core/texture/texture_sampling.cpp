@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/runtime/core/math/lane_math.h"
 
@@ -18,6 +19,17 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
         return t;
     }();
     return table;
+}
+
+// The channels of two texels as words, the left one's and the right
+// one's by turns.
+inline WordLanes Interleaved(const uint8_t* left, const uint8_t* right) {
+    int32_t l, r;
+    std::memcpy(&l, left, sizeof l);
+    std::memcpy(&r, right, sizeof r);
+    const ByteLanes pair = RT3D_SHUFFLE((ByteLanes)IntLanes{l, 0, 0, 0}, (ByteLanes)IntLanes{r, 0, 0, 0}, 0, 16, 1, 17,
+                                        2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    return (WordLanes)RT3D_SHUFFLE(pair, ByteLanes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 }
 
 // The bilinear mix of the four texels around each lane's (u, v) on that
@@ -43,18 +55,18 @@ const std::array<float, kLinearSteps + 1>& FineLinearTable() {
         second[a] -= ~(second[a] < size[a]) & size[a];
     }
     // Along a row in 8-bit fixed point, a lane's four channels at once:
-    // the left texel times 256 less the weight, the right one times the
-    // weight (whole numbers below 2^24, which floats hold exactly). Down,
-    // in floating point.
-    const Lanes right = ToFloat(Rounded(weight[0] * 256.0f)), left = 256.0f - right;
+    // the left and right texels interleaved, times 256 less the weight and
+    // the weight, added in pairs. Down, in floating point.
+    const IntLanes right = Rounded(weight[0] * 256.0f), weights = (256 - right) | (right << 16);
     Lanes lane[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const std::size_t width = static_cast<std::size_t>(level[k]->width);
         const uint8_t* const texels = level[k]->rgba.data();
+        const WordLanes across = (WordLanes)SplatInt(weights[k]);
         auto mixRow = [&](int32_t y) {
             const uint8_t* row = texels + static_cast<std::size_t>(y) * width * 4;
-            return ByteLanes(row + first[0][k] * 4) * left[k] + ByteLanes(row + second[0][k] * 4) * right[k];
+            return ToFloat(PairProducts(Interleaved(row + first[0][k] * 4, row + second[0][k] * 4), across));
         };
         const Lanes top = mixRow(first[1][k]), bottom = mixRow(second[1][k]);
         lane[k] = top + (bottom - top) * weight[1][k];
