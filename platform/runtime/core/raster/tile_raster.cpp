@@ -439,12 +439,18 @@ private:
     int count_ = 0;
 };
 
-// A layer's colour blended over what a sample shows behind it.
-void BlendOver(Premultiplied& behind, const Premultiplied& front) {
-    const Lanes colour = Load(&front.colour.x);
-    const Lanes keep = 1.0f - RT3D_SHUFFLE(colour, colour, 3, 3, 3, 3);
-    Store(&behind, colour + Load(&behind.colour.x) * keep);
-}
+// A layer's colour, to be blended over what samples show behind it: read
+// once for all the samples it covers.
+class Over {
+public:
+    explicit Over(const Premultiplied& front)
+        : colour_(Load(&front.colour.x)), keep_(1.0f - RT3D_SHUFFLE(colour_, colour_, 3, 3, 3, 3)) {}
+
+    void Onto(Premultiplied& behind) const { Store(&behind, colour_ + Load(&behind.colour.x) * keep_); }
+
+private:
+    Lanes colour_, keep_;
+};
 
 // Whether the layers `order` names, taken in turn, come no nearer (1/w
 // no greater) at any sample they cover than one before them there.
@@ -492,8 +498,8 @@ void BlendLayers(TileScratch& s) {
         auto blendInTurn = [&] {
             for (uint32_t i = 0; i < count; ++i) {
                 const Layer& layer = s.layers[first[i]];
-                for (uint32_t left = layer.mask; left != 0; left &= left - 1)
-                    BlendOver(samples[__builtin_ctz(left)], layer.colour);
+                const Over over(layer.colour);
+                for (uint32_t left = layer.mask; left != 0; left &= left - 1) over.Onto(samples[__builtin_ctz(left)]);
             }
         };
         // Layers of neighbouring triangles of one surface share no sample:
@@ -540,7 +546,7 @@ void BlendLayers(TileScratch& s) {
             // order they came.
             std::stable_sort(order.begin(), order.end(),
                              [](const auto& p, const auto& q) { return p.first < q.first; });
-            for (const auto& [depth, index] : order) BlendOver(samples[k], s.layers[index].colour);
+            for (const auto& [depth, index] : order) Over(s.layers[index].colour).Onto(samples[k]);
         }
         begin = end;
     }

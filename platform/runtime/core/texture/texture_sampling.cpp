@@ -32,21 +32,35 @@ inline WordLanes Interleaved(const uint8_t* left, const uint8_t* right) {
     return (WordLanes)RT3D_SHUFFLE(pair, ByteLanes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 }
 
-// The bilinear mix of the four texels around each lane's (u, v) on that
-// lane's level, in 256ths of the stored values (0 to 255 x 256). Inlined
+// Where each lane's (u, v) falls within one repeat of the map, from 0 to
+// 1 across and down (rows are stored from the top): the same on every
+// level, so worked out once for a footprint's levels.
+struct Wrapped {
+    Lanes xy[2];
+};
+
+[[gnu::always_inline]] inline Wrapped WrappedOf(Lanes u, Lanes v) {
+    Wrapped w{{u, 1.0f - v}};
+#pragma GCC unroll 2
+    for (Lanes& c : w.xy) {
+        c -= Floor4(c);
+        c = Only((c >= 0.0f) & (c < 1.0f), c);
+    }
+    return w;
+}
+
+// The bilinear mix of the four texels around each lane's wrapped point on
+// that lane's level, in 256ths of the stored values (0 to 255 x 256). Inlined
 // (as TexelsOf is): four texels handed back through memory cost more than
 // the copies.
-[[gnu::always_inline]] inline Texels Bilinear(const MipLevel* const (&level)[4], Lanes u, Lanes v) {
+[[gnu::always_inline]] inline Texels Bilinear(const MipLevel* const (&level)[4], const Wrapped& at) {
     const IntLanes size[2] = {IntLanes{level[0]->width, level[1]->width, level[2]->width, level[3]->width},
                               IntLanes{level[0]->height, level[1]->height, level[2]->height, level[3]->height}};
-    const Lanes coordinate[2] = {u, 1.0f - v};
     IntLanes first[2], second[2];
     Lanes weight[2];
 #pragma GCC unroll 4
     for (int a = 0; a < 2; ++a) {
-        Lanes wrapped = coordinate[a] - Floor4(coordinate[a]);
-        wrapped = Only((wrapped >= 0.0f) & (wrapped < 1.0f), wrapped);
-        const Lanes texel = wrapped * ToFloat(size[a]) - 0.5f;
+        const Lanes texel = at.xy[a] * ToFloat(size[a]) - 0.5f;
         const Lanes below = Floor4(texel);
         weight[a] = texel - below;
         first[a] = Truncated(below);
@@ -117,11 +131,12 @@ struct Levels {
 }
 
 [[gnu::always_inline]] inline Texels SampleLevels(const Levels& l, Lanes u, Lanes v, TexelValues values) {
-    const Texels a = Bilinear(l.fine, u, v);
+    const Wrapped at = WrappedOf(u, v);
+    const Texels a = Bilinear(l.fine, at);
     if (!l.blend) return TexelsOf(a, values);
     // Lanes that need one level only mix it with weight 0, which leaves it
     // exactly as it is.
-    const Texels b = Bilinear(l.coarse, u, v);
+    const Texels b = Bilinear(l.coarse, at);
     return TexelsOf({Mix(a.red, b.red, l.weights), Mix(a.green, b.green, l.weights), Mix(a.blue, b.blue, l.weights),
                      Mix(a.alpha, b.alpha, l.weights)},
                     values);
