@@ -172,13 +172,19 @@ Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues valu
     const Lanes axisU = Select(acrossLonger, at.uAcross, at.uDown);
     const Lanes axisV = Select(acrossLonger, at.vAcross, at.vDown);
     const Levels levels = LevelsFor(t, share);
+    // The four lanes take as many taps as the most of them needs; a lane
+    // spreads its own taps and counts no more, so that what it samples
+    // does not depend on the pixels it is shaded beside.
+    const IntLanes several = taps > 1.0f;
     Texels sum{};
     for (int k = 0; k < count; ++k) {
-        const Lanes along = spread * (2.0f * static_cast<float>(k) / (count - 1) - 1.0f);
+        const Lanes along = spread * Only(several, 2.0f * static_cast<float>(k) / (taps - 1.0f) - 1.0f);
         const Texels tap = SampleLevels(levels, at.u + axisU * along, at.v + axisV * along, values);
-        sum = {sum.red + tap.red, sum.green + tap.green, sum.blue + tap.blue, sum.alpha + tap.alpha};
+        const IntLanes counted = taps > static_cast<float>(k);
+        sum = {sum.red + Only(counted, tap.red), sum.green + Only(counted, tap.green),
+               sum.blue + Only(counted, tap.blue), sum.alpha + Only(counted, tap.alpha)};
     }
-    const float mean = 1.0f / static_cast<float>(count);
+    const Lanes mean = one / taps;
     return {sum.red * mean, sum.green * mean, sum.blue * mean, sum.alpha * mean};
 }
 

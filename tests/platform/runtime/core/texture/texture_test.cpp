@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -362,6 +363,40 @@ TEST(Textures, SlantedFootprintsAreSampledAlongTheirLongAxis) {
         const rt3d::Lanes green = rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour).green;
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(green[k], c.linear, 0.1);
     }
+}
+
+// Four pixels are sampled at once, and the lanes take as many taps as the
+// most slanted of them needs: a pixel's texels must still be what it alone
+// would get, whatever pixels it is sampled beside.
+TEST(Textures, APixelsTexelsDoNotDependOnThePixelsBesideIt) {
+    constexpr int kMap = 64;
+    rt3d::Texture t;
+    rt3d::MipLevel first{kMap, kMap, {}};
+    for (int y = 0; y < kMap; ++y)
+        for (int x = 0; x < kMap; ++x) {
+            const auto value = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+            first.rgba.insert(first.rgba.end(), {value, uint8_t(255 - value), uint8_t(x * 4), 255});
+        }
+    t.levels.push_back(std::move(first));
+    rt3d::BuildMipLevels(t);
+    // Lane 0 is twice as long along u as along v (two taps); the others
+    // as long along u as along v (one tap) or eight times (the most taps).
+    const float twice = 4.0f / kMap;
+    auto lane0Beside = [&](float uAcross) {
+        const rt3d::Footprints at{rt3d::Lanes{0.3f, 0.6f, 0.1f, 0.8f},
+                                  rt3d::Lanes{0.4f, 0.2f, 0.7f, 0.5f},
+                                  rt3d::Lanes{twice, uAcross, uAcross, uAcross},
+                                  rt3d::Splat(0),
+                                  rt3d::Splat(0),
+                                  rt3d::Splat(2.0f / kMap),
+                                  static_cast<float>(kMap),
+                                  static_cast<float>(kMap)};
+        const rt3d::Texels texels = rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour);
+        return std::array<float, 3>{texels.red[0], texels.green[0], texels.blue[0]};
+    };
+    const std::array<float, 3> alone = lane0Beside(twice);
+    EXPECT_EQ(lane0Beside(2.0f / kMap), alone) << "beside round footprints";
+    EXPECT_EQ(lane0Beside(16.0f / kMap), alone) << "beside long footprints";
 }
 
 // Several white materials of one scene naming one map in as many
