@@ -1,5 +1,7 @@
 // Functions of four lanes at once for shading four points, a lane each;
-// every lane's result depends on that lane's inputs alone.
+// every lane's result depends on that lane's inputs alone. The logarithm
+// and the power are fitted here rather than taken from the C library, four
+// calls a vector and not the same bits in the native and the 32-bit builds.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // Four lanes of floats and of 32-bit integers, worked on at once (the
-// compilers' vector extensions, which gcc, clang and mingw-w64 gcc all
-// take, and which they turn into SSE2). Comparisons answer a mask lane by
-// lane, all bits set where they hold; every operator keeps the lanes
-// apart, so a lane's result depends on that lane's inputs alone.
+// compilers' vector extensions and __builtin_shufflevector, which gcc 12,
+// clang and mingw-w64 gcc all take, and which they turn into SSE2).
+// Comparisons answer a mask lane by lane, all bits set where they hold;
+// every operator keeps the lanes apart, so a lane's result depends on that
+// lane's inputs alone.
 #pragma once
 
 #include <cstdint>
@@ -76,19 +77,15 @@ inline Lanes Sqrt(Lanes x) { return (Lanes)_mm_sqrt_ps((__m128)x); }
 // The processor's estimate of 1 / sqrt(x), to about 12 bits.
 inline Lanes InverseSqrtEstimate(Lanes x) { return (Lanes)_mm_rsqrt_ps((__m128)x); }
 
-// The lanes of `a` at `a`'s and `b`'s places, for shuffles within a
-// vector or across two.
-#define RT3D_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
-
 // Four vectors of four turned so that lane k of vector j becomes lane j
 // of vector k.
 inline void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
-    const Lanes ab0 = RT3D_SHUFFLE(a, b, 0, 4, 1, 5), ab1 = RT3D_SHUFFLE(a, b, 2, 6, 3, 7);
-    const Lanes cd0 = RT3D_SHUFFLE(c, d, 0, 4, 1, 5), cd1 = RT3D_SHUFFLE(c, d, 2, 6, 3, 7);
-    a = RT3D_SHUFFLE(ab0, cd0, 0, 1, 4, 5);
-    b = RT3D_SHUFFLE(ab0, cd0, 2, 3, 6, 7);
-    c = RT3D_SHUFFLE(ab1, cd1, 0, 1, 4, 5);
-    d = RT3D_SHUFFLE(ab1, cd1, 2, 3, 6, 7);
+    const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Lanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
 // Three-component vectors, four at once, a lane each.

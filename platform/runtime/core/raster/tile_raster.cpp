@@ -228,8 +228,8 @@ float BlockFarthest(TileScratch& s, int block, PixelRect region, int tileX0, int
             const float* depth = s.depth[(py - tileY0) * kTileSize + (px - tileX0)];
             for (int h = 0; h < kSampleVectors; ++h) farthest = Min(farthest, Load(depth + 4 * h));
         }
-    farthest = Min(farthest, RT3D_SHUFFLE(farthest, farthest, 2, 3, 0, 1));
-    farthest = Min(farthest, RT3D_SHUFFLE(farthest, farthest, 1, 0, 3, 2));
+    farthest = Min(farthest, __builtin_shufflevector(farthest, farthest, 2, 3, 0, 1));
+    farthest = Min(farthest, __builtin_shufflevector(farthest, farthest, 1, 0, 3, 2));
     s.blockFarthest[block] = farthest[0];
     s.changedBlocks &= ~(1u << block);
     return s.blockFarthest[block];
@@ -444,7 +444,7 @@ private:
 class Over {
 public:
     explicit Over(const Premultiplied& front)
-        : colour_(Load(&front.colour.x)), keep_(1.0f - RT3D_SHUFFLE(colour_, colour_, 3, 3, 3, 3)) {}
+        : colour_(Load(&front.colour.x)), keep_(1.0f - __builtin_shufflevector(colour_, colour_, 3, 3, 3, 3)) {}
 
     void Onto(Premultiplied& behind) const { Store(&behind, colour_ + Load(&behind.colour.x) * keep_); }
 

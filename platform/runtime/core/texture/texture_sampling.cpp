@@ -27,9 +27,9 @@ inline WordLanes Interleaved(const uint8_t* left, const uint8_t* right) {
     int32_t l, r;
     std::memcpy(&l, left, sizeof l);
     std::memcpy(&r, right, sizeof r);
-    const ByteLanes pair = RT3D_SHUFFLE((ByteLanes)IntLanes{l, 0, 0, 0}, (ByteLanes)IntLanes{r, 0, 0, 0}, 0, 16, 1, 17,
+    const ByteLanes pair = __builtin_shufflevector((ByteLanes)IntLanes{l, 0, 0, 0}, (ByteLanes)IntLanes{r, 0, 0, 0}, 0, 16, 1, 17,
                                         2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    return (WordLanes)RT3D_SHUFFLE(pair, ByteLanes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    return (WordLanes)__builtin_shufflevector(pair, ByteLanes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 }
 
 // Where each lane's (u, v) falls within one repeat of the map, from 0 to
