@@ -202,8 +202,9 @@ int main() {
     // not count in the round trip's peak.
     const std::string objPath = WriteObjText(*scene);
 
-    // As in an open: the scene goes once its descriptor is written, and the
-    // renderer reads the handle back into a scene of its own.
+    // As in an open: the writer releases the scene once its tree holds it,
+    // before the flattening, and the renderer reads the handle back into a
+    // scene of its own.
     const int64_t peakBefore = PeakResidentBytes();
     int64_t peak = 0, handleBytes = 0;
     Clock::duration written = Clock::duration::max(), read = Clock::duration::max();
@@ -213,13 +214,11 @@ int main() {
         toHandleTime = fromHandleTime = {};
         const auto writeStart = Clock::now();
         HostHandle handle = nullptr;
-        if (WriteSceneDescriptor(&descriptors, &lists, scene, &handle) == 0) {
+        if (WriteSceneDescriptorAndRelease(&descriptors, &lists, &scene, &handle) == 0) {
             std::printf("descriptor: the writer made no handle\n");
             return 1;
         }
         written = std::min(written, Clock::now() - writeStart);
-        FreeScene(scene);
-        scene = nullptr;
         const auto readStart = Clock::now();
         Scene* back = nullptr;
         if (ReadSceneDescriptor(&descriptors, &lists, handle, &back) == 0) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "descriptor/animation_descriptors.h"
 #include "descriptor/descriptor_fields.h"
@@ -111,38 +112,65 @@ bool WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC 
     });
 }
 
-}  // namespace
-
-int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
-                             const Scene* scene, HostHandle* where) {
-    if (descriptorService == nullptr || listService == nullptr || scene == nullptr || where == nullptr) return 0;
-    const DescriptorServices services{*descriptorService, *listService};
+// The whole tree of the scene under a new top-level descriptor, or 0 when
+// the services made none, memory ran out or an array could not be sent;
+// a tree left unfinished is disposed of here.
+DescriptorRef BuildTree(const DescriptorServices& services, const Scene& scene) {
     DescriptorRef top = 0;
     services.descriptors.newDescriptor(&top);
     if (top == 0) return 0;
 
     services.descriptors.setInt32(top, "VrsM"_fcc, 1);
     services.descriptors.setInt32(top, "VrsN"_fcc, 0);
-    StoreFields(services, top, scene, kSceneFields);
+    StoreFields(services, top, &scene, kSceneFields);
 
     int32_t faceTotal = 0;
     const bool stored =
-        WriteRecords(services, top, "lite"_fcc, "litc"_fcc, scene->lights, kLightFields) &&
-        WriteRecords(services, top, "caml"_fcc, "camc"_fcc, scene->cameras, kCameraFields) &&
-        WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene->meshes,
+        WriteRecords(services, top, "lite"_fcc, "litc"_fcc, scene.lights, kLightFields) &&
+        WriteRecords(services, top, "caml"_fcc, "camc"_fcc, scene.cameras, kCameraFields) &&
+        WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene.meshes,
                         [&](DescriptorRef object, const Mesh& mesh) {
                             faceTotal += mesh.faceCount;
                             return StoreMesh(services, object, mesh);
                         }) &&
-        WriteMaterialList(services, top, *scene) && WriteAnimationList(services, top, *scene);
+        WriteMaterialList(services, top, scene) && WriteAnimationList(services, top, scene);
     if (!stored) {
         services.descriptors.disposeDescriptor(top);
         return 0;
     }
     services.descriptors.setInt32(top, "plyc"_fcc, faceTotal);
+    return top;
+}
 
+int16_t Flatten(const DescriptorServices& services, DescriptorRef top, HostHandle* where) {
     *where = nullptr;
     services.descriptors.toHandle(top, where);
     services.descriptors.disposeDescriptor(top);
     return *where != nullptr ? 1 : 0;
+}
+
+}  // namespace
+
+int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
+                             const Scene* scene, HostHandle* where) {
+    if (descriptorService == nullptr || listService == nullptr || scene == nullptr || where == nullptr) return 0;
+    const DescriptorServices services{*descriptorService, *listService};
+    const DescriptorRef top = BuildTree(services, *scene);
+    return top != 0 ? Flatten(services, top, where) : 0;
+}
+
+int16_t WriteSceneDescriptorAndRelease(const DescriptorService* descriptorService, const ListService* listService,
+                                       Scene** scene, HostHandle* where) {
+    if (scene == nullptr) return 0;
+    Scene* const taken = std::exchange(*scene, nullptr);
+    if (descriptorService == nullptr || listService == nullptr || taken == nullptr || where == nullptr) {
+        FreeScene(taken);
+        return 0;
+    }
+    const DescriptorServices services{*descriptorService, *listService};
+    const DescriptorRef top = BuildTree(services, *taken);
+    // The tree holds copies of everything now: the scene goes before the
+    // flattening, which makes one more copy of the whole tree in one block.
+    FreeScene(taken);
+    return top != 0 ? Flatten(services, top, where) : 0;
 }

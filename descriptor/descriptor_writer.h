@@ -12,3 +12,10 @@
 // when the services made no handle, with *where left 0.
 int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const ListService* listService,
                              const Scene* scene, HostHandle* where);
+
+// The same, for a caller that is done with the scene: it takes the scene at
+// *scene and releases it (FreeScene) once the tree holds everything, before
+// the tree is flattened into the handle, so that the scene and the handle
+// never take memory at once. *scene is null afterwards, whatever the answer.
+int16_t WriteSceneDescriptorAndRelease(const DescriptorService* descriptorService, const ListService* listService,
+                                       Scene** scene, HostHandle* where);

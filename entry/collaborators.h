@@ -15,9 +15,10 @@
 struct Collaborators {
     // A new scene owned by the caller (FreeScene), or null.
     Scene* (*loadScene)(const char16_t* path);
-    // 1 with the handle at *where, or 0 with *where left 0.
+    // 1 with the handle at *where, or 0 with *where left 0. It takes the
+    // scene and releases it, whatever the answer, leaving *scene null.
     int16_t (*writeSceneDescriptor)(const DescriptorService* descriptorService, const ListService* listService,
-                                    const Scene* scene, HostHandle* where);
+                                    Scene** scene, HostHandle* where);
     int16_t (*renderCommand)(int16_t command, RendererContext* context);
     bool (*runSizeDialog)(SizeDialogValues& values);
     void (*showAboutBox)(void* aboutRecord);

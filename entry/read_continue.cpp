@@ -29,7 +29,7 @@ bool CopyDocumentPath(const RecordView& record, char16_t (&path)[kPathCapacity])
     return false;
 }
 
-// The scene lives from the parse until the descriptor carries it.
+// The scene lives from the parse until the descriptor writer takes it.
 struct SceneOwner {
     Scene* scene = nullptr;
     ~SceneOwner() { FreeScene(scene); }
@@ -109,7 +109,7 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
     if (StoppedAt(host, globals, 256)) return;
 
     const bool written = services.Complete() &&
-                         collaborators.writeSceneDescriptor(services.Descriptor(), services.List(), owner.scene,
+                         collaborators.writeSceneDescriptor(services.Descriptor(), services.List(), &owner.scene,
                                                             &context.sceneDescriptor) != 0;
 
     if (StoppedAt(host, globals, 512)) return;
@@ -128,8 +128,6 @@ void ReadContinue(PluginGlobals& globals, const Collaborators& collaborators) {
         layerRecord.Set<layer_record::reserved20>(0);
         layerRecord.Set<layer_record::sceneDelivered>(1);
     }
-    FreeScene(owner.scene);
-    owner.scene = nullptr;
 
     if (record.Get<fr::renderPixels>() != 0 || !descriptor.lent) RunRowLoop(globals, context, collaborators.renderCommand);
     record.Set<fr::pixelData>(nullptr);

@@ -7,7 +7,7 @@
 const Collaborators& ShippedCollaborators() {
     static constexpr Collaborators kShipped{
         .loadScene = LoadOBJScene,
-        .writeSceneDescriptor = WriteSceneDescriptor,
+        .writeSceneDescriptor = WriteSceneDescriptorAndRelease,
         .renderCommand = RenderCommand,
         .runSizeDialog = RunSizeDialog,
         .showAboutBox = ShowAboutBox,

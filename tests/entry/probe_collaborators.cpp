@@ -53,9 +53,11 @@ Scene* LoadScene(const char16_t* path) {
 
 // Makes a real, empty descriptor handle through the host's services, so that
 // the handle's lending and disposal can be watched by the host.
-int16_t WriteDescriptor(const DescriptorService* service, const ListService*, const Scene* scene,
-                             HostHandle* where) {
-    if (scene == nullptr || service == nullptr || !State().writerSucceeds) return 0;
+int16_t WriteDescriptor(const DescriptorService* service, const ListService*, Scene** scene, HostHandle* where) {
+    const bool loaded = *scene != nullptr;
+    FreeScene(*scene);
+    *scene = nullptr;
+    if (!loaded || service == nullptr || !State().writerSucceeds) return 0;
     DescriptorRef descriptor = 0;
     service->newDescriptor(&descriptor);
     if (descriptor == 0) return 0;

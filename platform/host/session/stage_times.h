@@ -1,7 +1,8 @@
 // The stages of one open as the host sees them from the calls the plug-in
 // makes into it: parsing ends with progress 256, building the descriptor
-// with progress 512; the parsed scene's release runs from the read's own
-// release of the services to the renderer's next hold of them; the
+// with progress 512 (the plug-in's writer releases the parsed scene in it,
+// before the tree is flattened); the scene release stage runs from the
+// read's own release of the services to the renderer's next hold of them; the
 // renderer's read-back of the descriptor is that second hold; scene preparation runs from their
 // release to the row loop's first stop test; drawing is each band's time
 // from its stop test to its first row; after drawing runs from the last row

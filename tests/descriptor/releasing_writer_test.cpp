@@ -1,0 +1,102 @@
+// The writer that takes the scene: the scene is gone before the tree is
+// flattened into the handle (the two are the largest copies of a model),
+// the handle reads back into the same scene, and every way out, refused
+// arguments and memory running out at each allocation, releases the scene.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "descriptor/descriptor_writer.h"
+#include "platform/host/stores/handles.h"
+#include "scene/scene.h"
+#include "tests/common/failing_alloc.h"
+#include "tests/descriptor/descriptor_fixture.h"
+#include "tests/scene/heap_in_use.h"
+
+namespace {
+
+const DescriptorService* flattening = nullptr;
+std::size_t heapAtFlattening = 0;
+
+ServiceStatus HOSTCALL WatchedToHandle(DescriptorRef descriptor, HostHandle* handle) {
+    heapAtFlattening = HeapInUse();
+    return flattening->toHandle(descriptor, handle);
+}
+
+class ReleasingWriter : public DescriptorTest {
+protected:
+    // A scene whose blocks the heap holds, beyond what it held before.
+    Scene* HeldScene() {
+        Scene* scene = RichScene();
+        EXPECT_GT(HeapInUse(), heapBefore);
+        return scene;
+    }
+
+    const std::size_t heapBefore = HeapInUse();
+};
+
+TEST_F(ReleasingWriter, ReleasesTheSceneBeforeTheTreeIsFlattened) {
+    Scene* scene = HeldScene();
+    DescriptorService watched = ds;
+    flattening = &ds;
+    watched.toHandle = WatchedToHandle;
+    heapAtFlattening = 0;
+
+    HostHandle handle = nullptr;
+    ASSERT_EQ(WriteSceneDescriptorAndRelease(&watched, &ls, &scene, &handle), 1);
+    Keep(handle);
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_EQ(heapAtFlattening, heapBefore);
+
+    const OwnedScene expected(RichScene());
+    ExpectSameScene(*expected, *Read(handle));
+}
+
+TEST_F(ReleasingWriter, ReleasesTheSceneWhenAnArgumentIsMissing) {
+    const struct {
+        const char* missing;
+        bool descriptors, lists, where;
+    } cases[] = {
+        {"descriptor service", false, true, true},
+        {"list service", true, false, true},
+        {"handle place", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        Scene* scene = HeldScene();
+        HostHandle handle = nullptr;
+        EXPECT_EQ(WriteSceneDescriptorAndRelease(c.descriptors ? &ds : nullptr, c.lists ? &ls : nullptr, &scene,
+                                                 c.where ? &handle : nullptr),
+                  0);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(HeapInUse(), heapBefore);
+    }
+    EXPECT_EQ(WriteSceneDescriptorAndRelease(&ds, &ls, nullptr, nullptr), 0);
+}
+
+TEST_F(ReleasingWriter, ReleasesTheSceneWhenMemoryRunsOutAtAnyAllocation) {
+    const int64_t handlesBefore = standin::LiveHandleCount();
+    std::size_t allowed = 0;
+    for (;; ++allowed) {
+        failing_alloc::Reset();
+        Scene* scene = HeldScene();
+        failing_alloc::FailAfter(allowed);
+        HostHandle handle = nullptr;
+        const int16_t answer = WriteSceneDescriptorAndRelease(&ds, &ls, &scene, &handle);
+        failing_alloc::Reset();
+        SCOPED_TRACE(allowed);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(HeapInUse(), heapBefore);
+        EXPECT_EQ(standin::LiveReferenceCount(), 0);
+        if (answer == 1) {
+            standin::DisposeHandle(handle);
+            break;
+        }
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(standin::LiveHandleCount(), handlesBefore);
+    }
+    EXPECT_GT(allowed, 0u);
+}
+
+}  // namespace
