@@ -10,6 +10,7 @@
 #include "descriptor/animation_descriptors.h"
 #include "descriptor/descriptor_fields.h"
 #include "descriptor/descriptor_lists.h"
+#include "descriptor/face_blocks.h"
 #include "descriptor/face_record_codec.h"
 #include "descriptor/material_descriptors.h"
 #include "scene/alloc_block.h"
@@ -37,52 +38,23 @@ bool StoreArray(const DescriptorServices& services, DescriptorRef mesh, FourCC k
     return true;
 }
 
-int32_t CornersOf(const Face& face) { return std::max(face.cornerCount, 0); }
-
-int32_t IndexAt(const int32_t* indices, int32_t corner) { return indices != nullptr ? indices[corner] : 0; }
-
-int64_t CornerTotal(const Mesh& model) {
-    if (model.faces == nullptr) return 0;
-    int64_t corners = 0;
-    for (int32_t i = 0; i < model.faceCount; ++i) corners += CornersOf(model.faces[i]);
-    return corners;
-}
-
-void StoreFaces(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model, int64_t bytes,
-                unsigned char* buffer) {
-    EncodeFaceRecords(model.faces, model.faceCount, buffer);
-    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(bytes), buffer);
-}
-
-// Four int32 values per corner, face by face: vertex, normal, texture
-// coordinate and extra index. A face without an index array sends 0 for it.
-void StoreCornerIndices(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model, int64_t bytes,
-                        unsigned char* buffer) {
-    auto* out = reinterpret_cast<int32_t*>(buffer);
-    for (int32_t i = 0; i < model.faceCount; ++i) {
-        const Face& face = model.faces[i];
-        for (int32_t corner = 0; corner < CornersOf(face); ++corner) {
-            *out++ = IndexAt(face.vertexIndices, corner);
-            *out++ = IndexAt(face.normalIndices, corner);
-            *out++ = IndexAt(face.uvIndices, corner);
-            *out++ = IndexAt(face.extraIndices, corner);
-        }
-    }
-    services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(bytes), buffer);
-}
-
 // 'facl' and 'faci' are built in turn in one buffer: the blocks are the
 // largest a mesh sends, and every block of fresh memory costs its pages.
 bool StoreFaceBlocks(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
     if (model.faceCount <= 0 || model.faces == nullptr) return true;
+    const FaceParts parts(model.faces, model.faceCount);
     const int64_t faceBytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
-    const int64_t cornerBytes = CornerTotal(model) * 4 * int64_t{sizeof(int32_t)};
+    const int64_t cornerBytes = parts.CornerTotal() * 4 * int64_t{sizeof(int32_t)};
     if (!Sendable(faceBytes) || !Sendable(cornerBytes)) return false;
     const auto bufferBytes = static_cast<std::size_t>(std::max(faceBytes, cornerBytes));
     const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
     if (buffer == nullptr) return false;
-    StoreFaces(services, mesh, model, faceBytes, buffer.get());
-    if (cornerBytes > 0) StoreCornerIndices(services, mesh, model, cornerBytes, buffer.get());
+    parts.EncodeRecords(buffer.get());
+    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(faceBytes), buffer.get());
+    if (cornerBytes > 0) {
+        parts.GatherCorners(reinterpret_cast<int32_t*>(buffer.get()));
+        services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(cornerBytes), buffer.get());
+    }
     return true;
 }
 
@@ -171,6 +143,9 @@ int16_t WriteSceneDescriptorAndRelease(const DescriptorService* descriptorServic
     const DescriptorRef top = BuildTree(services, *taken);
     // The tree holds copies of everything now: the scene goes before the
     // flattening, which makes one more copy of the whole tree in one block.
+    // It goes on this thread: its small blocks released in parts on four
+    // threads took 56 to 73 ms of a million triangles under Wine, against
+    // 37 ms here.
     FreeScene(taken);
     return top != 0 ? Flatten(services, top, where) : 0;
 }
