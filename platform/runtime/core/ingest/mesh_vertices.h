@@ -8,30 +8,20 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "platform/runtime/core/ingest/mesh_checks.h"
 #include "platform/runtime/core/scene/prepared_scene.h"
 #include "platform/runtime/core/worker_pool.h"
 #include "protocol/scene_records.h"
 
 namespace rt3d {
 
-// Whether a position or normal stays finite once in the renderer's floats:
-// one that a double holds but a float does not counts as not finite.
-bool FitsFloat(const Vec3& v);
-
-// The most triangles AppendMesh makes of the mesh's faces.
-uint64_t TrianglesOf(const Mesh& mesh);
-
-// A flag for each of the mesh's positions: set where a drawable face (one
-// with corners enough, every position named and finite) names it.
-std::vector<uint8_t> DrawnPositions(const Mesh& mesh);
-
-// Appends the mesh's drawable faces to `out`; a face's material index is
-// taken when it is below `materialCount`, otherwise the default material
-// (index `materialCount`) is used. Stops adding faces once `out` holds
-// kMaxTriangles triangles. Positions are taken relative to `origin`.
-void AppendMesh(const Mesh& mesh, uint32_t materialCount, const double (&origin)[3], WorkerPool& pool,
-                PreparedScene& out);
+// Appends the faces that `check` kept of the mesh to `out`; a face's
+// material index is taken when it is below `materialCount`, otherwise the
+// default material (index `materialCount`) is used. Stops adding faces once
+// `out` holds kMaxTriangles triangles. Positions are taken relative to
+// `origin`.
+void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount, const double (&origin)[3],
+                WorkerPool& pool, PreparedScene& out);
 
 }  // namespace rt3d

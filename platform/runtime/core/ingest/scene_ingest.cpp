@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/runtime/core/ingest/mesh_checks.h"
 #include "platform/runtime/core/ingest/mesh_vertices.h"
+#include "platform/runtime/core/ingest/preparation_blocks.h"
 #include "platform/runtime/core/ingest/scene_limits.h"
 #include "platform/runtime/core/setup/camera.h"
 #include "platform/runtime/core/texture/texture.h"
@@ -110,28 +112,50 @@ PreparedMaterial DefaultMaterial() {
     return p;
 }
 
-// Adds the positions of the mesh's drawable faces to the bounds; `reach`
-// holds how far the outermost positions lie along each of the framing
-// support directions. Points and lines are not drawn, so the positions
-// only they name are left out: a model's helper lines would otherwise
-// shrink it in the picture.
-void AddBounds(const Mesh& mesh, const double (&support)[kFramingEdges][3], Bounds& bounds,
-               double (&reach)[kFramingEdges]) {
-    const std::vector<uint8_t> drawn = DrawnPositions(mesh);
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i] == 0) continue;
-        const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
-        for (int a = 0; a < 3; ++a) {
-            bounds.lower[a] = bounds.empty ? v[a] : std::min(bounds.lower[a], v[a]);
-            bounds.upper[a] = bounds.empty ? v[a] : std::max(bounds.upper[a], v[a]);
+// The bounds of the positions that the kept faces of a mesh name, and how
+// far the outermost lie along each of the framing support directions.
+// Points and lines are not drawn, so the positions only they name are left
+// out: a model's helper lines would otherwise shrink it in the picture.
+struct Reach {
+    Bounds bounds;
+    double along[kFramingEdges] = {};
+};
+
+// Takes in positions that come after those `into` holds, reaching from
+// `lower` to `upper` and as far as `along` says along each support
+// direction, at `outermost`: of positions that reach as far, the first
+// stays the outermost.
+void Take(Reach& into, const double* lower, const double* upper, const double* along,
+          const double* const (&outermost)[kFramingEdges]) {
+    Bounds& b = into.bounds;
+    for (int a = 0; a < 3; ++a) {
+        b.lower[a] = b.empty ? lower[a] : std::min(b.lower[a], lower[a]);
+        b.upper[a] = b.empty ? upper[a] : std::max(b.upper[a], upper[a]);
+    }
+    for (int e = 0; e < kFramingEdges; ++e) {
+        if (!b.empty && !(along[e] > into.along[e])) continue;
+        into.along[e] = along[e];
+        std::copy(outermost[e], outermost[e] + 3, b.outermost[e]);
+    }
+    b.empty = false;
+}
+
+void AddBounds(const Mesh& mesh, const MeshCheck& check, const double (&support)[kFramingEdges][3], WorkerPool& pool,
+               Reach& reach) {
+    const Blocks blocks(check.drawn.size());
+    std::vector<Reach> parts(blocks.Number());
+    ForEachBlock(pool, blocks, [&](std::size_t block, int) {
+        for (std::size_t i = blocks.Begin(block); i < blocks.End(block); ++i) {
+            if (check.drawn[i] == 0) continue;
+            const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
+            double along[kFramingEdges];
+            for (int e = 0; e < kFramingEdges; ++e) along[e] = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
+            Take(parts[block], v, v, along, {v, v, v, v});
         }
-        for (int e = 0; e < kFramingEdges; ++e) {
-            const double along = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
-            if (!bounds.empty && !(along > reach[e])) continue;
-            reach[e] = along;
-            std::copy(v, v + 3, bounds.outermost[e]);
-        }
-        bounds.empty = false;
+    });
+    for (const Reach& part : parts) {
+        const Bounds& b = part.bounds;
+        if (!b.empty) Take(reach, b.lower, b.upper, part.along, {b.outermost[0], b.outermost[1], b.outermost[2], b.outermost[3]});
     }
 }
 
@@ -194,33 +218,35 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Worke
     const uint32_t materialCount = static_cast<uint32_t>(out.materials.size());
     out.materials.push_back(DefaultMaterial());
 
-    const std::vector<const Mesh*> meshes = ListOf(scene.meshes, kMaxListLength);
-    double support[kFramingEdges][3], reach[kFramingEdges] = {};
+    // Every mesh is checked before any is appended: the scene's centre,
+    // which every position is taken relative to, comes from them all.
+    std::vector<const Mesh*> meshes;
+    for (const Mesh* mesh : ListOf(scene.meshes, kMaxListLength))
+        if (mesh->hidden == 0) meshes.push_back(mesh);
+    std::vector<MeshCheck> checks;
+    checks.reserve(meshes.size());
+    for (const Mesh* mesh : meshes) checks.push_back(CheckMesh(*mesh, pool));
+    double support[kFramingEdges][3];
     FramingSupport(support);
-    for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) AddBounds(*mesh, support, out.bounds, reach);
+    Reach reach;
+    for (std::size_t m = 0; m < meshes.size(); ++m) AddBounds(*meshes[m], checks[m], support, pool, reach);
+    out.bounds = reach.bounds;
     if (!out.bounds.empty)
         for (int a = 0; a < 3; ++a) out.origin[a] = 0.5 * (out.bounds.lower[a] + out.bounds.upper[a]);
 
     for (const Light* l : ListOf(scene.lights, kMaxListLength)) AddLight(*l, out.origin, out.lights);
-    // The scene's arrays are sized once for all its meshes; grown mesh by
-    // mesh they would be copied again for each.
-    uint64_t triangles = 0, positions = 0;
-    for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) {
-            triangles += TrianglesOf(*mesh);
-            if (mesh->vertices != nullptr) positions += static_cast<uint64_t>(std::max(mesh->vertexCount, 0));
-        }
+    // The scene's triangles are sized once for all its meshes; grown mesh
+    // by mesh they would be copied again for each.
+    uint64_t triangles = 0;
+    for (const MeshCheck& check : checks) triangles += TrianglesOf(check);
     triangles = std::min<uint64_t>(triangles, kMaxTriangles);
-    out.indices.reserve(3 * triangles);
-    out.materialOf.reserve(triangles);
-    out.vertices.reserve(std::min<uint64_t>(positions, 3 * triangles));
-    for (const Mesh* mesh : meshes)
-        if (mesh->hidden == 0) AppendMesh(*mesh, materialCount, out.origin, pool, out);
+    out.indices.Reserve(3 * triangles);
+    out.materialOf.Reserve(triangles);
+    for (std::size_t m = 0; m < meshes.size(); ++m) AppendMesh(*meshes[m], checks[m], materialCount, out.origin, pool, out);
     ShowSomething(out);
-    out.vertices.shrink_to_fit();
-    out.indices.shrink_to_fit();
-    out.materialOf.shrink_to_fit();
+    out.vertices.ShrinkToFit();
+    out.indices.ShrinkToFit();
+    out.materialOf.ShrinkToFit();
 }
 
 }  // namespace rt3d

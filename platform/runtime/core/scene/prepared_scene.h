@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/core/math/vector_math.h"
+#include "platform/runtime/core/scene/scene_array.h"
 
 namespace rt3d {
 
@@ -68,9 +69,9 @@ struct Bounds {
 };
 
 struct PreparedScene {
-    std::vector<RenderVertex> vertices;
-    std::vector<uint32_t> indices;     // three per triangle, into vertices
-    std::vector<uint16_t> materialOf;  // one per triangle, into materials
+    SceneArray<RenderVertex> vertices;
+    SceneArray<uint32_t> indices;     // three per triangle, into vertices
+    SceneArray<uint16_t> materialOf;  // one per triangle, into materials
     std::vector<PreparedMaterial> materials;  // the last one is the default material
     std::vector<PointLight> lights;
     Bounds bounds;  // of the positions of the faces drawn

@@ -272,6 +272,11 @@ TEST(Preparation, AWhollyTransparentSceneIsDrawnOpaqueAndSaysWhy) {
     }
 }
 
+template <typename T>
+bool SameBytes(const rt3d::SceneArray<T>& a, const rt3d::SceneArray<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
 // Preparing a scene on any number of threads gives the same vertices,
 // triangles and materials, bit for bit, and so the same picture. The scene
 // has more positions and faces than one thread's share of them, concave
@@ -303,12 +308,9 @@ TEST(Preparation, AnyThreadCountPreparesTheSameScene) {
     for (const int threads : {2, 5, 16}) {
         SCOPED_TRACE(threads);
         const rt3d::PreparedScene shared = prepared(threads);
-        ASSERT_EQ(shared.vertices.size(), alone.vertices.size());
-        EXPECT_EQ(std::memcmp(shared.vertices.data(), alone.vertices.data(),
-                              alone.vertices.size() * sizeof(rt3d::RenderVertex)),
-                  0);
-        EXPECT_EQ(shared.indices, alone.indices);
-        EXPECT_EQ(shared.materialOf, alone.materialOf);
+        EXPECT_TRUE(SameBytes(shared.vertices, alone.vertices));
+        EXPECT_TRUE(SameBytes(shared.indices, alone.indices));
+        EXPECT_TRUE(SameBytes(shared.materialOf, alone.materialOf));
         Session s(&b.scene(), kSide, kSide, threads);
         EXPECT_EQ(s.Render(kSide).bgra, inline_.bgra);
     }

@@ -1,0 +1,87 @@
+#include "platform/runtime/core/ingest/position_weld.h"
+
+#include "platform/runtime/core/ingest/preparation_hashing.h"
+
+namespace rt3d {
+namespace {
+
+// Positions are sorted by the high bits of their hash into this many parts,
+// each looked up in a table of its own by one thread: the same place falls
+// in the same part, and within a part positions are entered in their order,
+// so each finds the first of its place whichever thread took the part. One
+// table entered by all threads at once cost three times as much.
+constexpr uint32_t kPartBits = 6;
+constexpr uint32_t kParts = 1u << kPartBits;
+
+// The low bits of a hash pick a slot in a part's table; its part is picked
+// from all of its bits, spread into the high ones.
+uint32_t PartOf(uint32_t hash) { return (hash * 0x9e3779b1u) >> (32 - kPartBits); }
+
+// What a thread reuses from one part to the next; on a cache line of its
+// own, as the threads change theirs all the time.
+struct alignas(64) PartScratch {
+    std::vector<int32_t> table;
+};
+
+}  // namespace
+
+Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool) {
+    const Blocks blocks(placed.size());
+    const std::size_t blockCount = blocks.Number();
+    Slots<uint32_t> first(placed.size()), hash(placed.size());
+    // Per block, the positions it gives each part; then where they go.
+    std::vector<uint32_t> where(blockCount * kParts, 0);
+    ForEachBlock(pool, blocks, [&](std::size_t block, int) {
+        uint32_t* counts = &where[block * kParts];
+        for (std::size_t p = blocks.Begin(block); p < blocks.End(block); ++p) {
+            first[p] = static_cast<uint32_t>(p);
+            if (used[p] == 0) continue;
+            hash[p] = HashOf(placed[p]);
+            ++counts[PartOf(hash[p])];
+        }
+    });
+    std::vector<uint32_t> partStart(kParts + 1, 0);
+    uint32_t running = 0;
+    for (uint32_t part = 0; part < kParts; ++part) {
+        partStart[part] = running;
+        for (std::size_t block = 0; block < blockCount; ++block) {
+            const uint32_t n = where[block * kParts + part];
+            where[block * kParts + part] = running;
+            running += n;
+        }
+    }
+    partStart[kParts] = running;
+    Slots<uint32_t> byPart(running);
+    ForEachBlock(pool, blocks, [&](std::size_t block, int) {
+        uint32_t* next = &where[block * kParts];
+        for (std::size_t p = blocks.Begin(block); p < blocks.End(block); ++p)
+            if (used[p] != 0) byPart[next[PartOf(hash[p])]++] = static_cast<uint32_t>(p);
+    });
+
+    std::vector<PartScratch> scratch(static_cast<std::size_t>(pool.Threads()));
+    pool.Run(kParts, [&](uint32_t part, int thread) {
+        std::vector<int32_t>& table = scratch[static_cast<std::size_t>(thread)].table;
+        const uint32_t begin = partStart[part], end = partStart[part + 1];
+        table.assign(TableSize(end - begin), -1);
+        const std::size_t mask = table.size() - 1;
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t p = byPart[i];
+            const F3& at = placed[p];
+            for (std::size_t slot = hash[p] & mask;; slot = (slot + 1) & mask) {
+                const int32_t other = table[slot];
+                if (other < 0) {
+                    table[slot] = static_cast<int32_t>(p);
+                    break;
+                }
+                const F3& o = placed[static_cast<std::size_t>(other)];
+                if (o.x == at.x && o.y == at.y && o.z == at.z) {
+                    first[p] = static_cast<uint32_t>(other);
+                    break;
+                }
+            }
+        }
+    });
+    return first;
+}
+
+}  // namespace rt3d

@@ -1,0 +1,67 @@
+// How the scene's preparation shares its work among the drawing threads:
+// the records are cut into blocks of whole faces or positions, each block
+// is one task, and whatever a block finds is kept apart per block and
+// joined in block order afterwards, so that the scene comes out the same,
+// bit for bit, whichever thread took which block.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "platform/runtime/core/worker_pool.h"
+
+namespace rt3d {
+
+// An array whose elements stay unset until written: the threads that fill
+// it are the first to touch its pages, where a vector would clear them all
+// on the calling thread first.
+template <typename T>
+class Slots {
+public:
+    explicit Slots(std::size_t size = 0)
+        : data_(size > 0 ? static_cast<T*>(::operator new(size * sizeof(T))) : nullptr), size_(size) {}
+    T& operator[](std::size_t i) { return data_.get()[i]; }
+    const T& operator[](std::size_t i) const { return data_.get()[i]; }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Release {
+        void operator()(T* p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<T, Release> data_;
+    std::size_t size_;
+};
+
+// Items go to the threads in blocks of at least this many, so that handing
+// them out costs little beside the work.
+inline constexpr std::size_t kLeastBlock = 4096;
+// Some steps keep a count for each pair of a block of faces and a block of
+// positions; blocks grow past kLeastBlock so that there are at most this
+// many of either, and those counts stay within a few megabytes.
+inline constexpr std::size_t kMostBlocks = 1024;
+
+// `count` items cut into blocks of `size`.
+struct Blocks {
+    std::size_t count = 0;
+    std::size_t size = kLeastBlock;
+
+    explicit Blocks(std::size_t items)
+        : count(items), size(std::max(kLeastBlock, (items + kMostBlocks - 1) / kMostBlocks)) {}
+    std::size_t Number() const { return (count + size - 1) / size; }
+    std::size_t Begin(std::size_t block) const { return block * size; }
+    std::size_t End(std::size_t block) const { return std::min(count, (block + 1) * size); }
+};
+
+// Runs body(block, thread) for every block of `blocks` on the pool.
+template <typename Body>
+void ForEachBlock(WorkerPool& pool, const Blocks& blocks, Body&& body) {
+    pool.Run(static_cast<uint32_t>(blocks.Number()),
+             [&](uint32_t block, int thread) { body(static_cast<std::size_t>(block), thread); });
+}
+
+}  // namespace rt3d
