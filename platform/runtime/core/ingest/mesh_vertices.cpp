@@ -20,6 +20,13 @@ constexpr float kSmoothingCosine = 0.5f;  // cos 60 degrees
 // so that a position shared by many faces costs no more per corner.
 constexpr uint32_t kScannedCorners = 16;
 
+// A face in the list of a block of positions that one of its corners'
+// positions (welded) lies in.
+struct FaceEntry {
+    uint32_t face;
+    uint32_t corner;  // its first corner's number among the mesh's kept corners
+};
+
 // One kept corner, as the vertices of its position are made from it.
 struct CornerRecord {
     uint32_t root;    // its position, welded
@@ -123,8 +130,10 @@ struct Cluster {
 // What a drawing thread reuses from one block of positions to the next; on
 // a cache line of its own, as the threads change theirs all the time.
 struct alignas(64) GroupScratch {
-    std::vector<uint32_t> groupEnd;    // per position of the block, into `sorted`
-    std::vector<CornerRecord> sorted;  // the block's corners by position, in order
+    std::vector<uint32_t> seen;          // per block of positions, the last face that named it
+    std::vector<CornerRecord> gathered;  // the block's corners, in order
+    std::vector<uint32_t> groupEnd;      // per position of the block, into `sorted`
+    std::vector<CornerRecord> sorted;    // the block's corners by position, in order
     std::vector<Cluster> clusters;
     std::vector<int32_t> clusterOf;  // per corner of the position
     std::vector<int32_t> table;      // vertex lookup, -1 where empty
@@ -207,16 +216,33 @@ void AddGroupVertices(const VertexSources& from, const CornerRecord* group, uint
     }
 }
 
-// The block's corners sorted by position, in their order within each
+// The corners of the faces listed for a block of positions whose positions
+// lie in it, in their order.
+void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_t>& root, const FaceEntry* faces,
+                   std::size_t count, std::size_t firstPosition, std::size_t positions, GroupScratch& s) {
+    s.gathered.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Face& face = mesh.faces[faces[i].face];
+        const uint8_t found = check.face[faces[i].face];
+        for (int32_t k = 0; k < face.cornerCount; ++k) {
+            const uint32_t at = root[face.vertexIndices[k]];
+            if (at - firstPosition >= positions) continue;
+            const int32_t normal = (found & kFileNormals) != 0 ? face.normalIndices[k] : ~static_cast<int32_t>(faces[i].face);
+            s.gathered.push_back(
+                {at, faces[i].corner + static_cast<uint32_t>(k), normal, (found & kUvs) != 0 ? face.uvIndices[k] : -1});
+        }
+    }
+}
+
+// The gathered corners sorted by position, in their order within each
 // position, and the vertices made of each position's.
-void AddBlockVertices(const VertexSources& from, const CornerRecord* records, uint32_t count, std::size_t firstPosition,
-                      std::size_t positions, const Slots<F3>& placed, GroupScratch& s,
-                      std::vector<RenderVertex>& vertices, uint32_t* vertexOf) {
+void AddBlockVertices(const VertexSources& from, std::size_t firstPosition, std::size_t positions,
+                      const Slots<F3>& placed, GroupScratch& s, std::vector<RenderVertex>& vertices, uint32_t* vertexOf) {
     s.groupEnd.assign(positions + 1, 0);
-    for (uint32_t i = 0; i < count; ++i) ++s.groupEnd[records[i].root - firstPosition + 1];
+    for (const CornerRecord& r : s.gathered) ++s.groupEnd[r.root - firstPosition + 1];
     for (std::size_t p = 0; p < positions; ++p) s.groupEnd[p + 1] += s.groupEnd[p];
-    s.sorted.resize(count);
-    for (uint32_t i = 0; i < count; ++i) s.sorted[s.groupEnd[records[i].root - firstPosition]++] = records[i];
+    s.sorted.resize(s.gathered.size());
+    for (const CornerRecord& r : s.gathered) s.sorted[s.groupEnd[r.root - firstPosition]++] = r;
     // Most positions give one vertex, those on a seam two; grown from
     // nothing, the block's vertices would be copied several times over.
     vertices.reserve(positions + positions / 4);
@@ -227,6 +253,19 @@ void AddBlockVertices(const VertexSources& from, const CornerRecord* records, ui
             AddGroupVertices(from, s.sorted.data() + begin, end - begin, placed[firstPosition + p], s, vertices,
                              vertexOf);
         begin = end;
+    }
+}
+
+// Runs body(block) once for each block of positions that a corner's
+// position (welded) lies in; `seen` holds, per block, the last face that
+// named it.
+template <typename Body>
+void ForPositionBlocks(const Face& face, uint32_t f, const Slots<uint32_t>& root, std::size_t blockSize,
+                       std::vector<uint32_t>& seen, Body&& body) {
+    for (int32_t k = 0; k < face.cornerCount; ++k) {
+        const std::size_t block = root[face.vertexIndices[k]] / blockSize;
+        if (seen[block] != f) body(block, k);
+        seen[block] = f;
     }
 }
 
@@ -252,49 +291,58 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     });
     const Slots<uint32_t> root = WeldPositions(placed, used, pool);
 
-    // Each block of faces counts the corners it gives each block of
-    // positions, so that it can then put them where that block of positions
-    // finds its own together, in the corners' order.
+    // Each block of positions gets the list of the faces that name its
+    // positions, in their order: each block of faces counts what it gives
+    // each block of positions, and then puts its faces where that block's
+    // list has room for them.
     const std::size_t blocksOfPositions = positionBlocks.Number();
     static_assert(kMostBlocks <= 0xFFFF, "a block of positions is held in 16 bits");
+    std::vector<GroupScratch> scratch(static_cast<std::size_t>(pool.Threads()));
+    for (GroupScratch& s : scratch) s.seen.resize(blocksOfPositions);
     std::vector<uint32_t> where(faceBlocks * blocksOfPositions, 0);
-    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
+    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
         uint32_t* counts = &where[block * blocksOfPositions];
+        std::vector<uint32_t>& seen = scratch[static_cast<std::size_t>(thread)].seen;
+        std::fill(seen.begin(), seen.end(), UINT32_MAX);
         ForKeptFaces(check, span, block, [&](std::size_t f) {
-            const Face& face = mesh.faces[f];
-            for (int32_t k = 0; k < face.cornerCount; ++k) ++counts[root[face.vertexIndices[k]] / positionBlocks.size];
+            ForPositionBlocks(mesh.faces[f], static_cast<uint32_t>(f), root, positionBlocks.size, seen,
+                              [&](std::size_t positionBlock, int32_t) { ++counts[positionBlock]; });
         });
     });
-    std::vector<uint32_t> regionStart(blocksOfPositions + 1, corners);
-    uint32_t running = 0;
+    std::vector<uint32_t> listStart(blocksOfPositions + 1);
+    uint32_t listed = 0;
     for (std::size_t b = 0; b < blocksOfPositions; ++b) {
-        regionStart[b] = running;
+        listStart[b] = listed;
         for (std::size_t faceBlock = 0; faceBlock < faceBlocks; ++faceBlock) {
             const uint32_t n = where[faceBlock * blocksOfPositions + b];
-            where[faceBlock * blocksOfPositions + b] = running;
-            running += n;
+            where[faceBlock * blocksOfPositions + b] = listed;
+            listed += n;
         }
     }
+    listStart[blocksOfPositions] = listed;
 
     uint64_t computedFaces = 0;
     for (std::size_t block = 0; block < faceBlocks; ++block) computedFaces += check.counts[block].computedFaces;
     Slots<F3> area(computedFaces > 0 ? check.faceBlocks.count : 0);
-    Slots<CornerRecord> records(corners);
+    Slots<FaceEntry> lists(listed);
     Slots<uint16_t> blockOfCorner(corners);
-    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
+    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
         uint32_t* next = &where[block * blocksOfPositions];
+        std::vector<uint32_t>& seen = scratch[static_cast<std::size_t>(thread)].seen;
+        std::fill(seen.begin(), seen.end(), UINT32_MAX);
         auto corner = static_cast<uint32_t>(span.cornerBase[block]);
         ForKeptFaces(check, span, block, [&](std::size_t f) {
             const Face& face = mesh.faces[f];
-            const bool fileNormals = (check.face[f] & kFileNormals) != 0, uvs = (check.face[f] & kUvs) != 0;
-            if (!fileNormals) area[f] = NewellVector(mesh.vertices, face.vertexIndices, face.cornerCount);
-            for (int32_t k = 0; k < face.cornerCount; ++k, ++corner) {
-                const uint32_t at = root[face.vertexIndices[k]];
-                const std::size_t positionBlock = at / positionBlocks.size;
-                records[next[positionBlock]++] = {at, corner, fileNormals ? face.normalIndices[k] : ~static_cast<int32_t>(f),
-                                                  uvs ? face.uvIndices[k] : -1};
-                blockOfCorner[corner] = static_cast<uint16_t>(positionBlock);
-            }
+            if ((check.face[f] & kFileNormals) == 0)
+                area[f] = NewellVector(mesh.vertices, face.vertexIndices, face.cornerCount);
+            for (int32_t k = 0; k < face.cornerCount; ++k)
+                blockOfCorner[corner + static_cast<uint32_t>(k)] =
+                    static_cast<uint16_t>(root[face.vertexIndices[k]] / positionBlocks.size);
+            ForPositionBlocks(face, static_cast<uint32_t>(f), root, positionBlocks.size, seen,
+                              [&](std::size_t positionBlock, int32_t) {
+                                  lists[next[positionBlock]++] = {static_cast<uint32_t>(f), corner};
+                              });
+            corner += static_cast<uint32_t>(face.cornerCount);
         });
     });
 
@@ -312,13 +360,13 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     // places in the scene in the order of the blocks, whichever thread made
     // them.
     const VertexSources from{mesh, check.normals, area};
-    std::vector<GroupScratch> scratch(static_cast<std::size_t>(pool.Threads()));
     std::vector<std::vector<RenderVertex>> blockVertices(blocksOfPositions);
     ForEachBlock(pool, positionBlocks, [&](std::size_t block, int thread) {
-        const std::size_t first = positionBlocks.Begin(block);
-        AddBlockVertices(from, records.data() + regionStart[block], regionStart[block + 1] - regionStart[block], first,
-                         positionBlocks.End(block) - first, placed, scratch[static_cast<std::size_t>(thread)],
-                         blockVertices[block], vertexOf);
+        GroupScratch& s = scratch[static_cast<std::size_t>(thread)];
+        const std::size_t first = positionBlocks.Begin(block), positions = positionBlocks.End(block) - first;
+        GatherCorners(mesh, check, root, lists.data() + listStart[block], listStart[block + 1] - listStart[block],
+                      first, positions, s);
+        AddBlockVertices(from, first, positions, placed, s, blockVertices[block], vertexOf);
     });
     std::vector<uint32_t> blockBase(blocksOfPositions);
     std::size_t vertexCount = out.vertices.size();
