@@ -17,10 +17,17 @@ constexpr uint32_t kParts = 1u << kPartBits;
 // from all of its bits, spread into the high ones.
 uint32_t PartOf(uint32_t hash) { return (hash * 0x9e3779b1u) >> (32 - kPartBits); }
 
+// A position in a part's table, with its hash: most positions that meet
+// in a slot differ, and their hashes tell so without reading the places.
+struct Entry {
+    uint32_t hash;
+    int32_t position;  // -1 for an empty slot
+};
+
 // What a thread reuses from one part to the next; on a cache line of its
 // own, as the threads change theirs all the time.
 struct alignas(64) PartScratch {
-    std::vector<int32_t> table;
+    std::vector<Entry> table;
 };
 
 }  // namespace
@@ -60,22 +67,23 @@ Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t
 
     std::vector<PartScratch> scratch(static_cast<std::size_t>(pool.Threads()));
     pool.Run(kParts, [&](uint32_t part, int thread) {
-        std::vector<int32_t>& table = scratch[static_cast<std::size_t>(thread)].table;
+        std::vector<Entry>& table = scratch[static_cast<std::size_t>(thread)].table;
         const uint32_t begin = partStart[part], end = partStart[part + 1];
-        table.assign(TableSize(end - begin), -1);
+        table.assign(TableSize(end - begin), Entry{0, -1});
         const std::size_t mask = table.size() - 1;
         for (uint32_t i = begin; i < end; ++i) {
             const uint32_t p = byPart[i];
             const F3& at = placed[p];
             for (std::size_t slot = hash[p] & mask;; slot = (slot + 1) & mask) {
-                const int32_t other = table[slot];
-                if (other < 0) {
-                    table[slot] = static_cast<int32_t>(p);
+                const Entry other = table[slot];
+                if (other.position < 0) {
+                    table[slot] = {hash[p], static_cast<int32_t>(p)};
                     break;
                 }
-                const F3& o = placed[static_cast<std::size_t>(other)];
+                if (other.hash != hash[p]) continue;
+                const F3& o = placed[static_cast<std::size_t>(other.position)];
                 if (o.x == at.x && o.y == at.y && o.z == at.z) {
-                    first[p] = static_cast<uint32_t>(other);
+                    first[p] = static_cast<uint32_t>(other.position);
                     break;
                 }
             }
