@@ -366,7 +366,12 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
         const std::size_t first = positionBlocks.Begin(block), positions = positionBlocks.End(block) - first;
         GatherCorners(mesh, check, root, lists.data() + listStart[block], listStart[block + 1] - listStart[block],
                       first, positions, s);
-        AddBlockVertices(from, first, positions, placed, s, blockVertices[block], vertexOf);
+        // Built apart and moved in whole: the vectors of neighbouring
+        // blocks share cache lines, and each vertex added writes to its
+        // vector's end.
+        std::vector<RenderVertex> vertices;
+        AddBlockVertices(from, first, positions, placed, s, vertices, vertexOf);
+        blockVertices[block] = std::move(vertices);
     });
     std::vector<uint32_t> blockBase(blocksOfPositions);
     std::size_t vertexCount = out.vertices.size();

@@ -145,13 +145,17 @@ void AddBounds(const Mesh& mesh, const MeshCheck& check, const double (&support)
     const Blocks blocks(check.drawn.size());
     std::vector<Reach> parts(blocks.Number());
     ForEachBlock(pool, blocks, [&](std::size_t block, int) {
+        // Kept apart until the block is done: neighbouring blocks' parts
+        // share cache lines, and each position writes to its block's.
+        Reach part;
         for (std::size_t i = blocks.Begin(block); i < blocks.End(block); ++i) {
             if (check.drawn[i] == 0) continue;
             const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
             double along[kFramingEdges];
             for (int e = 0; e < kFramingEdges; ++e) along[e] = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
-            Take(parts[block], v, v, along, {v, v, v, v});
+            Take(part, v, v, along, {v, v, v, v});
         }
+        parts[block] = part;
     });
     for (const Reach& part : parts) {
         const Bounds& b = part.bounds;
