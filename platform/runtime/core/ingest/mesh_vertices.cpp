@@ -264,9 +264,162 @@ void ForPositionBlocks(const Face& face, uint32_t f, const Slots<uint32_t>& root
                        std::vector<uint32_t>& seen, Body&& body) {
     for (int32_t k = 0; k < face.cornerCount; ++k) {
         const std::size_t block = root[face.vertexIndices[k]] / blockSize;
-        if (seen[block] != f) body(block, k);
+        if (seen[block] != f) body(block);
         seen[block] = f;
     }
+}
+
+// What the steps of one mesh's append share.
+struct MeshWork {
+    const Mesh& mesh;
+    const MeshCheck& check;
+    const FaceSpan& span;
+    WorkerPool& pool;
+    std::vector<GroupScratch>& scratch;  // per thread
+};
+
+// The mesh's positions in the renderer's floats, relative to the scene's
+// centre, and each one's first at the same place.
+struct Placement {
+    Blocks blocks;
+    Slots<F3> placed;
+    Slots<uint32_t> root;
+};
+
+Placement Place(const MeshWork& w, const std::vector<uint8_t>& used, const double (&origin)[3]) {
+    Placement at{Blocks(used.size()), Slots<F3>(used.size()), Slots<uint32_t>()};
+    ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int) {
+        for (std::size_t p = at.blocks.Begin(block); p < at.blocks.End(block); ++p) {
+            const Vec3& v = w.mesh.vertices[p];
+            if (used[p] != 0) at.placed[p] = ToF3({v.x - origin[0], v.y - origin[1], v.z - origin[2]});
+        }
+    });
+    at.root = WeldPositions(at.placed, used, w.pool);
+    return at;
+}
+
+// For each block of positions, the faces that name its positions, in their
+// order; for each corner, the block of positions where its vertex is made;
+// for each face whose normals are computed, its Newell vector.
+struct FaceLists {
+    std::vector<uint32_t> start;  // per block of positions, into `faces`; the total at the end
+    Slots<FaceEntry> faces;
+    Slots<uint16_t> blockOfCorner;
+    Slots<F3> area;
+};
+
+// Each block of faces counts what it gives each block of positions, and
+// then puts its faces where that block's list has room for them.
+FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners) {
+    const std::size_t faceBlocks = w.span.Blocks(), positionBlocks = at.blocks.Number();
+    static_assert(kMostBlocks <= 0xFFFF, "a block of positions is held in 16 bits");
+    std::vector<uint32_t> where(faceBlocks * positionBlocks, 0);
+    const auto forFacesOfBlock = [&](uint32_t block, int thread, auto&& body) {
+        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
+        seen.assign(positionBlocks, UINT32_MAX);
+        ForKeptFaces(w.check, w.span, block, body);
+    };
+    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
+        uint32_t* counts = &where[block * positionBlocks];
+        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
+        forFacesOfBlock(block, thread, [&](std::size_t f) {
+            ForPositionBlocks(w.mesh.faces[f], static_cast<uint32_t>(f), at.root, at.blocks.size, seen,
+                              [&](std::size_t positionBlock) { ++counts[positionBlock]; });
+        });
+    });
+    FaceLists lists;
+    lists.start = PlaceInBuckets(where, faceBlocks, positionBlocks);
+    uint64_t computedFaces = 0;
+    for (std::size_t block = 0; block < faceBlocks; ++block) computedFaces += w.check.counts[block].computedFaces;
+    lists.area = Slots<F3>(computedFaces > 0 ? w.check.faceBlocks.count : 0);
+    lists.faces = Slots<FaceEntry>(lists.start.back());
+    lists.blockOfCorner = Slots<uint16_t>(corners);
+    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
+        uint32_t* next = &where[block * positionBlocks];
+        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
+        auto corner = static_cast<uint32_t>(w.span.cornerBase[block]);
+        forFacesOfBlock(block, thread, [&](std::size_t f) {
+            const Face& face = w.mesh.faces[f];
+            if ((w.check.face[f] & kFileNormals) == 0)
+                lists.area[f] = NewellVector(w.mesh.vertices, face.vertexIndices, face.cornerCount);
+            for (int32_t k = 0; k < face.cornerCount; ++k)
+                lists.blockOfCorner[corner + static_cast<uint32_t>(k)] =
+                    static_cast<uint16_t>(at.root[face.vertexIndices[k]] / at.blocks.size);
+            ForPositionBlocks(face, static_cast<uint32_t>(f), at.root, at.blocks.size, seen,
+                              [&](std::size_t positionBlock) {
+                                  lists.faces[next[positionBlock]++] = {static_cast<uint32_t>(f), corner};
+                              });
+            corner += static_cast<uint32_t>(face.cornerCount);
+        });
+    });
+    return lists;
+}
+
+// Each block of positions gathers its vertices apart; they take their
+// places in the scene in the order of the blocks, whichever thread made
+// them, and `vertexOf` gets each corner's index there.
+void AddVertices(const MeshWork& w, const Placement& at, const FaceLists& lists, uint32_t corners, uint32_t* vertexOf,
+                 PreparedScene& out) {
+    const VertexSources from{w.mesh, w.check.normals, lists.area};
+    std::vector<std::vector<RenderVertex>> blockVertices(at.blocks.Number());
+    ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int thread) {
+        GroupScratch& s = w.scratch[static_cast<std::size_t>(thread)];
+        const std::size_t first = at.blocks.Begin(block), positions = at.blocks.End(block) - first;
+        GatherCorners(w.mesh, w.check, at.root, lists.faces.data() + lists.start[block],
+                      lists.start[block + 1] - lists.start[block], first, positions, s);
+        // Built apart and moved in whole: the vectors of neighbouring
+        // blocks share cache lines, and each vertex added writes to its
+        // vector's end.
+        std::vector<RenderVertex> vertices;
+        AddBlockVertices(from, first, positions, at.placed, s, vertices, vertexOf);
+        blockVertices[block] = std::move(vertices);
+    });
+    std::vector<uint32_t> blockBase(blockVertices.size());
+    std::size_t vertexCount = out.vertices.size();
+    for (std::size_t b = 0; b < blockVertices.size(); ++b) {
+        blockBase[b] = static_cast<uint32_t>(vertexCount);
+        vertexCount += blockVertices[b].size();
+    }
+    if (out.vertices.empty()) out.vertices.Reserve(vertexCount);
+    out.vertices.Grow(vertexCount);
+    ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int) {
+        std::vector<RenderVertex>& vertices = blockVertices[block];
+        std::copy(vertices.begin(), vertices.end(), out.vertices.data() + blockBase[block]);
+        std::vector<RenderVertex>().swap(vertices);
+    });
+    const Blocks cornerBlocks(corners);
+    ForEachBlock(w.pool, cornerBlocks, [&](std::size_t block, int) {
+        for (std::size_t k = cornerBlocks.Begin(block); k < cornerBlocks.End(block); ++k)
+            vertexOf[k] += blockBase[lists.blockOfCorner[k]];
+    });
+}
+
+// The faces' materials, and their triangles unless every face is one and
+// the corners' vertices are the scene's indices already.
+void AddTriangles(const MeshWork& w, uint32_t materialCount, std::size_t firstTriangle, const uint32_t* vertexOf,
+                  bool cornersAreIndices, PreparedScene& out) {
+    w.pool.Run(static_cast<uint32_t>(w.span.Blocks()), [&](uint32_t block, int thread) {
+        GroupScratch& s = w.scratch[static_cast<std::size_t>(thread)];
+        std::size_t triangle = firstTriangle + w.span.TrianglesBefore(block);
+        auto corner = static_cast<uint32_t>(w.span.cornerBase[block]);
+        ForKeptFaces(w.check, w.span, block, [&](std::size_t f) {
+            const Face& face = w.mesh.faces[f];
+            const int32_t count = face.cornerCount;
+            const bool known = face.materialIndex >= 0 && static_cast<uint32_t>(face.materialIndex) < materialCount;
+            const uint16_t material =
+                static_cast<uint16_t>(known ? static_cast<uint32_t>(face.materialIndex) : materialCount);
+            std::fill_n(out.materialOf.data() + triangle, count - 2, material);
+            if (!cornersAreIndices) {
+                s.triangles.resize(3 * static_cast<std::size_t>(count - 2));
+                const F3 normal = count > 3 ? NewellVector(w.mesh.vertices, face.vertexIndices, count) : F3{};
+                TriangulatePolygon(w.mesh.vertices, face.vertexIndices, count, normal, s.polygon, s.triangles.data());
+                for (std::size_t j = 0; j < s.triangles.size(); ++j)
+                    out.indices[3 * triangle + j] = vertexOf[corner + s.triangles[j]];
+            }
+            triangle += static_cast<std::size_t>(count - 2);
+            corner += static_cast<uint32_t>(count);
+        });
+    });
 }
 
 }  // namespace
@@ -274,77 +427,14 @@ void ForPositionBlocks(const Face& face, uint32_t f, const Slots<uint32_t>& root
 void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount, const double (&origin)[3],
                 WorkerPool& pool, PreparedScene& out) {
     const FaceSpan span = SpanOf(mesh, check, kMaxTriangles - out.TriangleCount());
-    const std::size_t faceBlocks = span.Blocks();
     const auto corners = static_cast<uint32_t>(span.cornerBase.back());
     if (corners == 0) return;
     const std::vector<uint8_t> cut =
         span.end < check.faceBlocks.count ? PositionsCut(mesh, check, span) : std::vector<uint8_t>();
-    const std::vector<uint8_t>& used = cut.empty() ? check.drawn : cut;
-
-    const Blocks positionBlocks(used.size());
-    Slots<F3> placed(used.size());
-    ForEachBlock(pool, positionBlocks, [&](std::size_t block, int) {
-        for (std::size_t p = positionBlocks.Begin(block); p < positionBlocks.End(block); ++p) {
-            const Vec3& at = mesh.vertices[p];
-            if (used[p] != 0) placed[p] = ToF3({at.x - origin[0], at.y - origin[1], at.z - origin[2]});
-        }
-    });
-    const Slots<uint32_t> root = WeldPositions(placed, used, pool);
-
-    // Each block of positions gets the list of the faces that name its
-    // positions, in their order: each block of faces counts what it gives
-    // each block of positions, and then puts its faces where that block's
-    // list has room for them.
-    const std::size_t blocksOfPositions = positionBlocks.Number();
-    static_assert(kMostBlocks <= 0xFFFF, "a block of positions is held in 16 bits");
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(pool.Threads()));
-    for (GroupScratch& s : scratch) s.seen.resize(blocksOfPositions);
-    std::vector<uint32_t> where(faceBlocks * blocksOfPositions, 0);
-    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
-        uint32_t* counts = &where[block * blocksOfPositions];
-        std::vector<uint32_t>& seen = scratch[static_cast<std::size_t>(thread)].seen;
-        std::fill(seen.begin(), seen.end(), UINT32_MAX);
-        ForKeptFaces(check, span, block, [&](std::size_t f) {
-            ForPositionBlocks(mesh.faces[f], static_cast<uint32_t>(f), root, positionBlocks.size, seen,
-                              [&](std::size_t positionBlock, int32_t) { ++counts[positionBlock]; });
-        });
-    });
-    std::vector<uint32_t> listStart(blocksOfPositions + 1);
-    uint32_t listed = 0;
-    for (std::size_t b = 0; b < blocksOfPositions; ++b) {
-        listStart[b] = listed;
-        for (std::size_t faceBlock = 0; faceBlock < faceBlocks; ++faceBlock) {
-            const uint32_t n = where[faceBlock * blocksOfPositions + b];
-            where[faceBlock * blocksOfPositions + b] = listed;
-            listed += n;
-        }
-    }
-    listStart[blocksOfPositions] = listed;
-
-    uint64_t computedFaces = 0;
-    for (std::size_t block = 0; block < faceBlocks; ++block) computedFaces += check.counts[block].computedFaces;
-    Slots<F3> area(computedFaces > 0 ? check.faceBlocks.count : 0);
-    Slots<FaceEntry> lists(listed);
-    Slots<uint16_t> blockOfCorner(corners);
-    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
-        uint32_t* next = &where[block * blocksOfPositions];
-        std::vector<uint32_t>& seen = scratch[static_cast<std::size_t>(thread)].seen;
-        std::fill(seen.begin(), seen.end(), UINT32_MAX);
-        auto corner = static_cast<uint32_t>(span.cornerBase[block]);
-        ForKeptFaces(check, span, block, [&](std::size_t f) {
-            const Face& face = mesh.faces[f];
-            if ((check.face[f] & kFileNormals) == 0)
-                area[f] = NewellVector(mesh.vertices, face.vertexIndices, face.cornerCount);
-            for (int32_t k = 0; k < face.cornerCount; ++k)
-                blockOfCorner[corner + static_cast<uint32_t>(k)] =
-                    static_cast<uint16_t>(root[face.vertexIndices[k]] / positionBlocks.size);
-            ForPositionBlocks(face, static_cast<uint32_t>(f), root, positionBlocks.size, seen,
-                              [&](std::size_t positionBlock, int32_t) {
-                                  lists[next[positionBlock]++] = {static_cast<uint32_t>(f), corner};
-                              });
-            corner += static_cast<uint32_t>(face.cornerCount);
-        });
-    });
+    const MeshWork w{mesh, check, span, pool, scratch};
+    const Placement at = Place(w, cut.empty() ? check.drawn : cut, origin);
+    const FaceLists lists = ListFaces(w, at, corners);
 
     // A face of n corners gives n - 2 triangles. When every face is a
     // triangle, each corner's vertex is an index of the scene's as it is.
@@ -355,65 +445,8 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     out.materialOf.Grow(firstTriangle + triangles);
     Slots<uint32_t> vertexSlots(cornersAreIndices ? 0 : corners);
     uint32_t* vertexOf = cornersAreIndices ? out.indices.data() + 3 * firstTriangle : vertexSlots.data();
-
-    // Each block of positions gathers its vertices apart; they take their
-    // places in the scene in the order of the blocks, whichever thread made
-    // them.
-    const VertexSources from{mesh, check.normals, area};
-    std::vector<std::vector<RenderVertex>> blockVertices(blocksOfPositions);
-    ForEachBlock(pool, positionBlocks, [&](std::size_t block, int thread) {
-        GroupScratch& s = scratch[static_cast<std::size_t>(thread)];
-        const std::size_t first = positionBlocks.Begin(block), positions = positionBlocks.End(block) - first;
-        GatherCorners(mesh, check, root, lists.data() + listStart[block], listStart[block + 1] - listStart[block],
-                      first, positions, s);
-        // Built apart and moved in whole: the vectors of neighbouring
-        // blocks share cache lines, and each vertex added writes to its
-        // vector's end.
-        std::vector<RenderVertex> vertices;
-        AddBlockVertices(from, first, positions, placed, s, vertices, vertexOf);
-        blockVertices[block] = std::move(vertices);
-    });
-    std::vector<uint32_t> blockBase(blocksOfPositions);
-    std::size_t vertexCount = out.vertices.size();
-    for (std::size_t b = 0; b < blocksOfPositions; ++b) {
-        blockBase[b] = static_cast<uint32_t>(vertexCount);
-        vertexCount += blockVertices[b].size();
-    }
-    if (out.vertices.empty()) out.vertices.Reserve(vertexCount);
-    out.vertices.Grow(vertexCount);
-    ForEachBlock(pool, positionBlocks, [&](std::size_t block, int) {
-        std::vector<RenderVertex>& vertices = blockVertices[block];
-        std::copy(vertices.begin(), vertices.end(), out.vertices.data() + blockBase[block]);
-        std::vector<RenderVertex>().swap(vertices);
-    });
-    const Blocks cornerBlocks(corners);
-    ForEachBlock(pool, cornerBlocks, [&](std::size_t block, int) {
-        for (std::size_t k = cornerBlocks.Begin(block); k < cornerBlocks.End(block); ++k)
-            vertexOf[k] += blockBase[blockOfCorner[k]];
-    });
-
-    pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
-        GroupScratch& s = scratch[static_cast<std::size_t>(thread)];
-        std::size_t triangle = firstTriangle + span.TrianglesBefore(block);
-        auto corner = static_cast<uint32_t>(span.cornerBase[block]);
-        ForKeptFaces(check, span, block, [&](std::size_t f) {
-            const Face& face = mesh.faces[f];
-            const int32_t count = face.cornerCount;
-            const bool known = face.materialIndex >= 0 && static_cast<uint32_t>(face.materialIndex) < materialCount;
-            const uint16_t material =
-                static_cast<uint16_t>(known ? static_cast<uint32_t>(face.materialIndex) : materialCount);
-            std::fill_n(out.materialOf.data() + triangle, count - 2, material);
-            if (!cornersAreIndices) {
-                s.triangles.resize(3 * static_cast<std::size_t>(count - 2));
-                const F3 normal = count > 3 ? NewellVector(mesh.vertices, face.vertexIndices, count) : F3{};
-                TriangulatePolygon(mesh.vertices, face.vertexIndices, count, normal, s.polygon, s.triangles.data());
-                for (std::size_t j = 0; j < s.triangles.size(); ++j)
-                    out.indices[3 * triangle + j] = vertexOf[corner + s.triangles[j]];
-            }
-            triangle += static_cast<std::size_t>(count - 2);
-            corner += static_cast<uint32_t>(count);
-        });
-    });
+    AddVertices(w, at, lists, corners, vertexOf, out);
+    AddTriangles(w, materialCount, firstTriangle, vertexOf, cornersAreIndices, out);
 }
 
 }  // namespace rt3d

@@ -47,18 +47,8 @@ Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t
             ++counts[PartOf(hash[p])];
         }
     });
-    std::vector<uint32_t> partStart(kParts + 1, 0);
-    uint32_t running = 0;
-    for (uint32_t part = 0; part < kParts; ++part) {
-        partStart[part] = running;
-        for (std::size_t block = 0; block < blockCount; ++block) {
-            const uint32_t n = where[block * kParts + part];
-            where[block * kParts + part] = running;
-            running += n;
-        }
-    }
-    partStart[kParts] = running;
-    Slots<uint32_t> byPart(running);
+    const std::vector<uint32_t> partStart = PlaceInBuckets(where, blockCount, kParts);
+    Slots<uint32_t> byPart(partStart.back());
     ForEachBlock(pool, blocks, [&](std::size_t block, int) {
         uint32_t* next = &where[block * kParts];
         for (std::size_t p = blocks.Begin(block); p < blocks.End(block); ++p)

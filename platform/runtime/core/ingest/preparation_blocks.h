@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/runtime/core/worker_pool.h"
 
@@ -62,6 +63,26 @@ template <typename Body>
 void ForEachBlock(WorkerPool& pool, const Blocks& blocks, Body&& body) {
     pool.Run(static_cast<uint32_t>(blocks.Number()),
              [&](uint32_t block, int thread) { body(static_cast<std::size_t>(block), thread); });
+}
+
+// Items that blocks sort into buckets, each block's in order: `counts`
+// holds, at [block * buckets + bucket], how many a block gives a bucket,
+// and becomes where that block's first item of that bucket goes when the
+// buckets lie one after another, each holding its items in block order.
+// Answers where each bucket starts, with the total at the end.
+inline std::vector<uint32_t> PlaceInBuckets(std::vector<uint32_t>& counts, std::size_t blocks, std::size_t buckets) {
+    std::vector<uint32_t> start(buckets + 1);
+    uint32_t placed = 0;
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        start[bucket] = placed;
+        for (std::size_t block = 0; block < blocks; ++block) {
+            const uint32_t n = counts[block * buckets + bucket];
+            counts[block * buckets + bucket] = placed;
+            placed += n;
+        }
+    }
+    start[buckets] = placed;
+    return start;
 }
 
 }  // namespace rt3d
