@@ -73,8 +73,10 @@ MeshCheck CheckMesh(const Mesh& mesh, WorkerPool& pool) {
             bool drawable = true;
             for (int32_t k = 0; k < corners && drawable; ++k) drawable = finite[face.vertexIndices[k]] != 0;
             if (!drawable) continue;
-            bool fileNormals = face.normalIndices != nullptr && IndicesInRange(face.normalIndices, corners, normalCount);
-            for (int32_t k = 0; k < corners && fileNormals; ++k) fileNormals = Usable(check.normals[face.normalIndices[k]]);
+            bool fileNormals =
+                face.normalIndices != nullptr && IndicesInRange(face.normalIndices, corners, normalCount);
+            for (int32_t k = 0; k < corners && fileNormals; ++k)
+                fileNormals = Usable(check.normals[face.normalIndices[k]]);
             const bool uvs = face.uvIndices != nullptr && IndicesInRange(face.uvIndices, corners, uvCount);
             check.face[f] = kKept | (fileNormals ? kFileNormals : 0) | (uvs ? kUvs : 0);
             ++n.keptFaces;

@@ -20,11 +20,15 @@ constexpr float kSmoothingCosine = 0.5f;  // cos 60 degrees
 // so that a position shared by many faces costs no more per corner.
 constexpr uint32_t kScannedCorners = 16;
 
-// A face in the list of a block of positions that one of its corners'
-// positions (welded) lies in.
-struct FaceEntry {
+// A run of a face's corners, one after another, whose positions (welded)
+// lie in one block of positions, in that block's list. A run ends at the
+// first corner whose position lies elsewhere: a face is gathered corner by
+// corner only where its run lies, so that a polygon of a million corners
+// across all the blocks costs no more than its corners.
+struct FaceRun {
     uint32_t face;
-    uint32_t corner;  // its first corner's number among the mesh's kept corners
+    uint32_t corner;  // the number of its first corner among the mesh's kept corners
+    uint32_t from;    // its first corner within the face
 };
 
 // One kept corner, as the vertices of its position are made from it.
@@ -130,7 +134,6 @@ struct Cluster {
 // What a drawing thread reuses from one block of positions to the next; on
 // a cache line of its own, as the threads change theirs all the time.
 struct alignas(64) GroupScratch {
-    std::vector<uint32_t> seen;          // per block of positions, the last face that named it
     std::vector<CornerRecord> gathered;  // the block's corners, in order
     std::vector<uint32_t> groupEnd;      // per position of the block, into `sorted`
     std::vector<CornerRecord> sorted;    // the block's corners by position, in order
@@ -216,20 +219,21 @@ void AddGroupVertices(const VertexSources& from, const CornerRecord* group, uint
     }
 }
 
-// The corners of the faces listed for a block of positions whose positions
-// lie in it, in their order.
-void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_t>& root, const FaceEntry* faces,
+// The corners of the runs listed for a block of positions, in their order.
+void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_t>& root, const FaceRun* runs,
                    std::size_t count, std::size_t firstPosition, std::size_t positions, GroupScratch& s) {
     s.gathered.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        const Face& face = mesh.faces[faces[i].face];
-        const uint8_t found = check.face[faces[i].face];
-        for (int32_t k = 0; k < face.cornerCount; ++k) {
+        const FaceRun& run = runs[i];
+        const Face& face = mesh.faces[run.face];
+        const uint8_t found = check.face[run.face];
+        for (auto k = static_cast<int32_t>(run.from); k < face.cornerCount; ++k) {
             const uint32_t at = root[face.vertexIndices[k]];
-            if (at - firstPosition >= positions) continue;
-            const int32_t normal = (found & kFileNormals) != 0 ? face.normalIndices[k] : ~static_cast<int32_t>(faces[i].face);
-            s.gathered.push_back(
-                {at, faces[i].corner + static_cast<uint32_t>(k), normal, (found & kUvs) != 0 ? face.uvIndices[k] : -1});
+            if (at - firstPosition >= positions) break;
+            const int32_t normal =
+                (found & kFileNormals) != 0 ? face.normalIndices[k] : ~static_cast<int32_t>(run.face);
+            s.gathered.push_back({at, run.corner + static_cast<uint32_t>(k) - run.from, normal,
+                                  (found & kUvs) != 0 ? face.uvIndices[k] : -1});
         }
     }
 }
@@ -237,7 +241,8 @@ void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_
 // The gathered corners sorted by position, in their order within each
 // position, and the vertices made of each position's.
 void AddBlockVertices(const VertexSources& from, std::size_t firstPosition, std::size_t positions,
-                      const Slots<F3>& placed, GroupScratch& s, std::vector<RenderVertex>& vertices, uint32_t* vertexOf) {
+                      const Slots<F3>& placed, GroupScratch& s, std::vector<RenderVertex>& vertices,
+                      uint32_t* vertexOf) {
     s.groupEnd.assign(positions + 1, 0);
     for (const CornerRecord& r : s.gathered) ++s.groupEnd[r.root - firstPosition + 1];
     for (std::size_t p = 0; p < positions; ++p) s.groupEnd[p + 1] += s.groupEnd[p];
@@ -256,16 +261,16 @@ void AddBlockVertices(const VertexSources& from, std::size_t firstPosition, std:
     }
 }
 
-// Runs body(block) once for each block of positions that a corner's
-// position (welded) lies in; `seen` holds, per block, the last face that
-// named it.
+// Runs body(block, from) for each run of the face's corners whose
+// positions (welded) lie in one block of positions, `from` being its first
+// corner.
 template <typename Body>
-void ForPositionBlocks(const Face& face, uint32_t f, const Slots<uint32_t>& root, std::size_t blockSize,
-                       std::vector<uint32_t>& seen, Body&& body) {
+void ForRuns(const Face& face, const Slots<uint32_t>& root, std::size_t blockSize, Body&& body) {
+    std::size_t previous = SIZE_MAX;
     for (int32_t k = 0; k < face.cornerCount; ++k) {
         const std::size_t block = root[face.vertexIndices[k]] / blockSize;
-        if (seen[block] != f) body(block);
-        seen[block] = f;
+        if (block != previous) body(block, static_cast<uint32_t>(k));
+        previous = block;
     }
 }
 
@@ -298,33 +303,27 @@ Placement Place(const MeshWork& w, const std::vector<uint8_t>& used, const doubl
     return at;
 }
 
-// For each block of positions, the faces that name its positions, in their
-// order; for each corner, the block of positions where its vertex is made;
-// for each face whose normals are computed, its Newell vector.
+// For each block of positions, the runs of corners that lie in it, in
+// their order; for each corner, the block of positions where its vertex is
+// made; for each face whose normals are computed, its Newell vector.
 struct FaceLists {
-    std::vector<uint32_t> start;  // per block of positions, into `faces`; the total at the end
-    Slots<FaceEntry> faces;
+    std::vector<uint32_t> start;  // per block of positions, into `runs`; the total at the end
+    Slots<FaceRun> runs;
     Slots<uint16_t> blockOfCorner;
     Slots<F3> area;
 };
 
-// Each block of faces counts what it gives each block of positions, and
-// then puts its faces where that block's list has room for them.
+// Each block of faces counts the runs it gives each block of positions, and
+// then puts them where that block's list has room for them.
 FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners) {
     const std::size_t faceBlocks = w.span.Blocks(), positionBlocks = at.blocks.Number();
     static_assert(kMostBlocks <= 0xFFFF, "a block of positions is held in 16 bits");
     std::vector<uint32_t> where(faceBlocks * positionBlocks, 0);
-    const auto forFacesOfBlock = [&](uint32_t block, int thread, auto&& body) {
-        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
-        seen.assign(positionBlocks, UINT32_MAX);
-        ForKeptFaces(w.check, w.span, block, body);
-    };
-    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
+    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
         uint32_t* counts = &where[block * positionBlocks];
-        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
-        forFacesOfBlock(block, thread, [&](std::size_t f) {
-            ForPositionBlocks(w.mesh.faces[f], static_cast<uint32_t>(f), at.root, at.blocks.size, seen,
-                              [&](std::size_t positionBlock) { ++counts[positionBlock]; });
+        ForKeptFaces(w.check, w.span, block, [&](std::size_t f) {
+            ForRuns(w.mesh.faces[f], at.root, at.blocks.size,
+                    [&](std::size_t positionBlock, uint32_t) { ++counts[positionBlock]; });
         });
     });
     FaceLists lists;
@@ -332,23 +331,21 @@ FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners) {
     uint64_t computedFaces = 0;
     for (std::size_t block = 0; block < faceBlocks; ++block) computedFaces += w.check.counts[block].computedFaces;
     lists.area = Slots<F3>(computedFaces > 0 ? w.check.faceBlocks.count : 0);
-    lists.faces = Slots<FaceEntry>(lists.start.back());
+    lists.runs = Slots<FaceRun>(lists.start.back());
     lists.blockOfCorner = Slots<uint16_t>(corners);
-    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int thread) {
+    w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
         uint32_t* next = &where[block * positionBlocks];
-        std::vector<uint32_t>& seen = w.scratch[static_cast<std::size_t>(thread)].seen;
         auto corner = static_cast<uint32_t>(w.span.cornerBase[block]);
-        forFacesOfBlock(block, thread, [&](std::size_t f) {
+        ForKeptFaces(w.check, w.span, block, [&](std::size_t f) {
             const Face& face = w.mesh.faces[f];
             if ((w.check.face[f] & kFileNormals) == 0)
                 lists.area[f] = NewellVector(w.mesh.vertices, face.vertexIndices, face.cornerCount);
             for (int32_t k = 0; k < face.cornerCount; ++k)
                 lists.blockOfCorner[corner + static_cast<uint32_t>(k)] =
                     static_cast<uint16_t>(at.root[face.vertexIndices[k]] / at.blocks.size);
-            ForPositionBlocks(face, static_cast<uint32_t>(f), at.root, at.blocks.size, seen,
-                              [&](std::size_t positionBlock) {
-                                  lists.faces[next[positionBlock]++] = {static_cast<uint32_t>(f), corner};
-                              });
+            ForRuns(face, at.root, at.blocks.size, [&](std::size_t positionBlock, uint32_t from) {
+                lists.runs[next[positionBlock]++] = {static_cast<uint32_t>(f), corner + from, from};
+            });
             corner += static_cast<uint32_t>(face.cornerCount);
         });
     });
@@ -365,7 +362,7 @@ void AddVertices(const MeshWork& w, const Placement& at, const FaceLists& lists,
     ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int thread) {
         GroupScratch& s = w.scratch[static_cast<std::size_t>(thread)];
         const std::size_t first = at.blocks.Begin(block), positions = at.blocks.End(block) - first;
-        GatherCorners(w.mesh, w.check, at.root, lists.faces.data() + lists.start[block],
+        GatherCorners(w.mesh, w.check, at.root, lists.runs.data() + lists.start[block],
                       lists.start[block + 1] - lists.start[block], first, positions, s);
         // Built apart and moved in whole: the vectors of neighbouring
         // blocks share cache lines, and each vertex added writes to its

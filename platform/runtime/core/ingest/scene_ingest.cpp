@@ -152,14 +152,16 @@ void AddBounds(const Mesh& mesh, const MeshCheck& check, const double (&support)
             if (check.drawn[i] == 0) continue;
             const double v[3] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z};
             double along[kFramingEdges];
-            for (int e = 0; e < kFramingEdges; ++e) along[e] = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
+            for (int e = 0; e < kFramingEdges; ++e)
+                along[e] = v[0] * support[e][0] + v[1] * support[e][1] + v[2] * support[e][2];
             Take(part, v, v, along, {v, v, v, v});
         }
         parts[block] = part;
     });
     for (const Reach& part : parts) {
         const Bounds& b = part.bounds;
-        if (!b.empty) Take(reach, b.lower, b.upper, part.along, {b.outermost[0], b.outermost[1], b.outermost[2], b.outermost[3]});
+        if (!b.empty)
+            Take(reach, b.lower, b.upper, part.along, {b.outermost[0], b.outermost[1], b.outermost[2], b.outermost[3]});
     }
 }
 
@@ -246,7 +248,8 @@ void IngestScene(const Scene& scene, const std::u16string& documentFolder, Worke
     triangles = std::min<uint64_t>(triangles, kMaxTriangles);
     out.indices.Reserve(3 * triangles);
     out.materialOf.Reserve(triangles);
-    for (std::size_t m = 0; m < meshes.size(); ++m) AppendMesh(*meshes[m], checks[m], materialCount, out.origin, pool, out);
+    for (std::size_t m = 0; m < meshes.size(); ++m)
+        AppendMesh(*meshes[m], checks[m], materialCount, out.origin, pool, out);
     ShowSomething(out);
     out.vertices.ShrinkToFit();
     out.indices.ShrinkToFit();

@@ -1,7 +1,8 @@
 // What the runtime makes of a mesh's faces before it draws them: polygons
-// cut in their own plane, normals computed across positions that the file
-// repeats, many faces on one position, a scene with nothing to see, and
-// the same scene prepared on any number of threads.
+// cut in their own plane, over positions close or far apart, normals
+// computed across positions that the file repeats, many faces on one
+// position, a scene with nothing to see, and the same scene prepared on any
+// number of threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,38 @@ TEST(Preparation, ConcavePolygonsCoverTheirInsideOnly) {
                 for (const PlanePoint& out : polygon.outside)
                     EXPECT_EQ(PixelAt(p, InSpace(out, turn))[3], 0) << "outside at " << out.across << ", " << out.up;
             }
+}
+
+// A polygon whose corners name positions far apart in the mesh's arrays,
+// their order hopping from one end to the other, draws as the same polygon
+// over positions listed in its order: the work on a mesh's positions is cut
+// into blocks of some thousands, and this face's corners lie in several.
+TEST(Preparation, APolygonOverPositionsFarApartDrawsAsOneOverCloseOnes) {
+    constexpr int32_t kSpread = 20000;
+    for (const Polygon& polygon : {KeyholeRing(), NotchedSquare()}) {
+        SCOPED_TRACE(polygon.name);
+        auto drawn = [&](bool spread) {
+            const auto n = static_cast<int32_t>(polygon.corners.size());
+            auto index = [&](int32_t k) { return !spread ? k : (k % 2 == 0 ? k : kSpread - k); };
+            std::vector<Vec3> positions(spread ? kSpread : n, Vec3{0, 0, 0});
+            for (int32_t k = 0; k < n; ++k) positions[index(k)] = InSpace(polygon.corners[k], kPi / 5);
+            SceneBuilder b;
+            b.AddMaterial({0.8, 0.8, 0.8});
+            Mesh& mesh = b.AddMesh(positions);
+            std::vector<Corner> corners;
+            for (const int32_t k : polygon.order) corners.push_back({index(k)});
+            b.AddFace(mesh, corners, 0);
+            Session s(&b.scene(), kSide, kSide, 4);
+            EXPECT_TRUE(s.loaded());
+            s.LookAlongY(kDistance);
+            return s.Render(kSide);
+        };
+        const Picture close = drawn(false);
+        int covered = 0;
+        for (std::size_t i = 3; i < close.bgra.size(); i += 4) covered += close.bgra[i] == 255;
+        ASSERT_GT(covered, kSide * kSide / 16);
+        EXPECT_EQ(drawn(true).bgra, close.bgra);
+    }
 }
 
 // A sphere of `rings` x `segments` quads (triangles at the poles) whose
