@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "reader/obj_reader.h"
-#include "reader/worker_pool.h"
+#include "reader/reader_threads.h"
 #include "scene/scene.h"
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/obj_parser.h"
+#include "reader/obj_parse_context.h"
 #include "scene/scene.h"
 
 // The bytes as a read-only stream; null for no bytes (fmemopen refuses
@@ -17,14 +17,20 @@ inline std::FILE* OpenBytes(const uint8_t* data, std::size_t size) {
     return size == 0 ? nullptr : fmemopen(const_cast<uint8_t*>(data), size, "r");
 }
 
-// Libraries that an input names are looked for in a folder that is not
-// there, so that no input reaches a file of the machine.
-inline OBJParseContext FuzzContext(Scene* scene, const uint8_t* data, std::size_t size) {
+// Maps that an input names are looked for in a folder that is not there,
+// so that no input reaches a file of the machine.
+inline constexpr char16_t kFuzzModelPath[] = u"/nonexistent-objfmt-fuzz/input.obj";
+
+inline OBJReadSettings FuzzSettings(const uint8_t* data, std::size_t size) {
     // Small blocks put lines across refills; the size is chosen by the input.
     const std::size_t block = size > 0 ? 1 + data[size - 1] % 97 : 1;
     OBJReadSettings settings;
     settings.readBlockSize = block;
-    return OBJParseContext{scene, u"/nonexistent-objfmt-fuzz/input.obj", settings};
+    return settings;
+}
+
+inline OBJParseContext FuzzContext(Scene* scene, const uint8_t* data, std::size_t size) {
+    return OBJParseContext{scene, kFuzzModelPath, FuzzSettings(data, size)};
 }
 
 inline Scene* NewFuzzScene() { return InitScene(static_cast<Scene*>(AllocZeroed(sizeof(Scene)))); }

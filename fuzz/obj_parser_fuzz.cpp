@@ -10,26 +10,35 @@
 // as the workers' chunks are stitched; one input in eight still takes two
 // threads, for the hand-over between them.
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_scene.h"
+#include "reader/obj_reader.h"
 #include "tests/common/scene_compare.h"
 
 namespace {
 
+struct Input {
+    const uint8_t* data;
+    std::size_t size;
+};
+
+// Only the model's path opens, as the input: no library that an input
+// names by another name opens.
+std::FILE* OpenInput(void* context, const char16_t* path) {
+    const auto& input = *static_cast<const Input*>(context);
+    return std::u16string_view(path) == kFuzzModelPath ? OpenBytes(input.data, input.size) : nullptr;
+}
+
 // The scene of the bytes, or null when the parse failed.
 Scene* Parse(const uint8_t* data, std::size_t size, int threads, std::size_t chunkSize, bool inPlace = true) {
-    std::FILE* stream = OpenBytes(data, size);
-    if (stream == nullptr) return nullptr;
-    Scene* scene = NewFuzzScene();
-    OBJParseContext context = FuzzContext(scene, data, size);
-    context.settings.threads = threads;
-    context.settings.chunkSize = chunkSize;
-    context.settings.readInPlace = inPlace;
-    const bool parsed = ParseOBJStream(context, stream);
-    std::fclose(stream);
-    if (parsed) return scene;
-    FreeScene(scene);
-    return nullptr;
+    Input input{data, size};
+    OBJReadSettings settings = FuzzSettings(data, size);
+    settings.threads = threads;
+    settings.chunkSize = chunkSize;
+    settings.readInPlace = inPlace;
+    settings.files = {OpenInput, &input};
+    return LoadOBJScene(kFuzzModelPath, settings);
 }
 
 // Releases `other`, which must hold the scene that `expected` holds.

@@ -54,19 +54,17 @@ std::string_view LibraryFolder(std::string_view libraryName) {
     return libraryName.substr(0, libraryName.size() - LastPart(libraryName).size());
 }
 
-bool ResolveLibraryPath(const char16_t* objPath, std::string_view name, char16_t (&out)[kPathCapacity],
-                        std::string_view& folder) {
+std::FILE* OpenLibrary(const char16_t* objPath, std::string_view name, const ReaderFiles& files,
+                       std::string_view& folder) {
     folder = LibraryFolder(name);
-    if (!BuildLibraryPath(objPath, name.data(), name.size(), out)) return false;
-    if (folder.empty() || IsRegularFile(out)) return true;
+    char16_t path[kPathCapacity];
+    if (!BuildLibraryPath(objPath, name.data(), name.size(), path)) return nullptr;
+    if (std::FILE* named = files.open(files.context, path); named != nullptr || folder.empty()) return named;
     const std::string_view part = LastPart(name);
-    char16_t beside[kPathCapacity];
-    if (part.empty() || !BuildLibraryPath(objPath, part.data(), part.size(), beside) || !IsRegularFile(beside)) {
-        return true;
-    }
-    std::memcpy(out, beside, sizeof beside);
-    folder = {};
-    return true;
+    if (part.empty() || !BuildLibraryPath(objPath, part.data(), part.size(), path)) return nullptr;
+    std::FILE* beside = files.open(files.context, path);
+    if (beside != nullptr) folder = {};
+    return beside;
 }
 
 std::string_view ResolveMapName(const char16_t* objPath, std::string_view libraryFolder, std::string_view name,

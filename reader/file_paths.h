@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include "files/path_buffers.h"
 #include "protocol/scene_records.h"
+#include "reader/reader_files.h"
 
 // The path of a material library that an OBJ file names: the OBJ path's
 // folder (up to its last backslash or forward slash) followed by the name,
@@ -18,15 +20,15 @@ bool BuildLibraryPath(const char16_t* objPath, const char* name, std::size_t nam
 // its last backslash or forward slash, empty for a library beside the model.
 std::string_view LibraryFolder(std::string_view libraryName);
 
-// The path of the library that an OBJ file names, as BuildLibraryPath
-// makes it; but where the name has a folder that holds no such file, the
-// path of its last part beside the model when that is a file, as a library
-// named from the author's machine, or in a folder that the export left
-// out, is found. `folder` becomes the folder of the library as its map
-// names are read (LibraryFolder of the name that was found). False when no
+// The library that an OBJ file names, opened through `files` at the path
+// that BuildLibraryPath makes; but where the name has a folder and nothing
+// opens there, its last part beside the model, as a library named from the
+// author's machine, or in a folder that the export left out, is found.
+// `folder` becomes the folder of the library as its map names are read
+// (LibraryFolder of the name that opened). Null when neither opens, or no
 // path fits.
-bool ResolveLibraryPath(const char16_t* objPath, std::string_view name, char16_t (&out)[kPathCapacity],
-                        std::string_view& folder);
+std::FILE* OpenLibrary(const char16_t* objPath, std::string_view name, const ReaderFiles& files,
+                       std::string_view& folder);
 
 // The name to store for a map that a library in `libraryFolder` names, so
 // that the runtime, which opens a relative name beside the model and an

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/regular_file.h"
 #include "reader/file_paths.h"
 #include "reader/map_options.h"
 #include "reader/number_scan.h"
@@ -157,12 +156,4 @@ bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_vie
         if (!ReadWholeLine(reader, line) || !ReadStatement(parse, line)) return false;
     }
     return true;
-}
-
-bool ParseMTLFile(OBJParseContext& context, const char16_t* path, std::string_view folder) {
-    std::FILE* stream = OpenRegularFile(path, FileMode::text);
-    if (stream == nullptr) return true;
-    const bool parsed = ParseMTLStream(context, stream, folder);
-    std::fclose(stream);
-    return parsed;
 }

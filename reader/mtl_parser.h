@@ -8,11 +8,9 @@
 
 #include "reader/obj_parse_context.h"
 
-// Reads the library at `path` (zero-terminated UTF-16) into the context's
-// scene; `folder` is the library's as the OBJ file names it
+// Reads the library from a stream that the caller opened (and closes) into
+// the context's scene; `folder` is the library's as the OBJ file names it
 // (LibraryFolder, reader/file_paths.h), where its maps are looked for
-// first. A library that cannot be opened, or whose reading breaks off, is
-// skipped for what remains of it. False only when memory runs out.
-bool ParseMTLFile(OBJParseContext& context, const char16_t* path, std::string_view folder);
-// The same, for a stream that the caller opened (and closes).
+// first. A library whose reading breaks off is skipped for what remains of
+// it. False only when memory runs out.
 bool ParseMTLStream(OBJParseContext& context, std::FILE* stream, std::string_view folder = {});

@@ -11,12 +11,13 @@
 #include "reader/growth_guess.h"
 #include "reader/obj_statements.h"
 #include "reader/scene_building.h"
-#include "reader/worker_pool.h"
 #include "scene/alloc_block.h"
+#include "scene/alloc_block_heap.h"
+#include "threads/worker_pool.h"
 
 namespace {
 
-constexpr int kMostThreads = kMostReaderThreads;
+constexpr int kMostThreads = kMostWorkers;
 // Chunks whose entries are being placed, most at once.
 constexpr int kMostPlacing = 2 * kMostThreads;
 // A copy is spread over threads in slices of at least this many bytes.
@@ -42,8 +43,15 @@ struct OBJChunk {
     Face* faces = nullptr;
 };
 
+// The blocks of a worker's faces come from a heap of its own; those the
+// scene keeps outlive it.
+void InReadHeap(void (*work)(void*), void* argument) {
+    const ThreadReadHeap heap;
+    work(argument);
+}
+
 // Runs on a worker, or on the calling thread when it reads alone.
-void ParseChunk(void* argument) {
+void ParseChunk(void* argument) noexcept {
     OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
     chunk.mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
     if (chunk.mesh == nullptr) return;
@@ -67,7 +75,7 @@ void ReleaseMesh(OBJChunk& chunk) {
 
 // Copies the chunk's entries where the calling thread put room for them,
 // into memory that is touched here first, on as many threads as place.
-void PlaceChunk(void* argument) {
+void PlaceChunk(void* argument) noexcept {
     OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
     Mesh& part = *chunk.mesh;
     Place(chunk.vertices, part.vertices, part.vertexCount);
@@ -237,6 +245,7 @@ OBJChunk* ChunkCutter::Next() {
 // order. Each gets its room there at once, and a worker copies its entries
 // in while the next chunks are joined.
 struct Stitch {
+    WorkerPool& pool;
     OBJParseContext& context;
     Mesh& mesh;
     int64_t fileSize;
@@ -255,24 +264,12 @@ void WaitForOldestPlacing(Stitch& s) {
     OBJChunk* chunk = s.placing[s.placingFirst];
     s.placingFirst = (s.placingFirst + 1) % kMostPlacing;
     --s.placingCount;
-    WaitForJob(chunk->job);
+    s.pool.Wait(chunk->job);
     FreeChunk(chunk);
 }
 
 void WaitForPlacing(Stitch& s) {
     while (s.placingCount > 0) WaitForOldestPlacing(s);
-}
-
-struct CopySlice {
-    PoolJob job;
-    char* to;
-    const char* from;
-    std::size_t bytes;
-};
-
-void CopyOneSlice(void* argument) {
-    const CopySlice& slice = *static_cast<CopySlice*>(argument);
-    std::memcpy(slice.to, slice.from, slice.bytes);
 }
 
 // Moves a full array into its grown one, in slices on the workers, once
@@ -286,19 +283,12 @@ void CopyOnWorkers(void* context, void* to, const void* from, std::size_t bytes)
         std::memcpy(to, from, bytes);
         return;
     }
-    CopySlice jobs[kMostThreads];
     const std::size_t each = bytes / slices;
-    for (std::size_t i = 0; i < slices; ++i) {
-        CopySlice& slice = jobs[i];
-        slice.to = static_cast<char*>(to) + i * each;
-        slice.from = static_cast<const char*>(from) + i * each;
-        slice.bytes = i + 1 == slices ? bytes - i * each : each;
-        slice.job.run = CopyOneSlice;
-        slice.job.argument = &slice;
-        if (i + 1 < slices) SubmitJob(slice.job);
-    }
-    CopyOneSlice(&jobs[slices - 1]);
-    for (std::size_t i = 0; i + 1 < slices; ++i) WaitForJob(jobs[i].job);
+    s.pool.Run(static_cast<uint32_t>(slices), [&](uint32_t slice, int) {
+        const std::size_t start = slice * each;
+        std::memcpy(static_cast<char*>(to) + start, static_cast<const char*>(from) + start,
+                    slice + 1 == slices ? bytes - start : each);
+    });
 }
 
 // What the chunk's lines did to the scene, in their order; the faces get
@@ -367,7 +357,7 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
     }
     if (s.placingCount == kMostPlacing) WaitForOldestPlacing(s);
     chunk.job.run = PlaceChunk;
-    SubmitJob(chunk.job);
+    s.pool.Submit(chunk.job);
     s.placing[(s.placingFirst + s.placingCount) % kMostPlacing] = &chunk;
     ++s.placingCount;
     return true;
@@ -377,13 +367,15 @@ bool StitchChunk(Stitch& s, OBJChunk& chunk) {
 
 bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads,
                     bool& normalGiven) {
-    // The workers hold the cap on threads, so every array below sized for
-    // the most threads holds a slot for each of theirs.
-    const ReadWorkers workers(threads > 1 ? threads : 0);
-    threads = workers.Count() > 1 ? workers.Count() : 1;
+    // The calling thread reads and joins beside `threads` workers. The pool
+    // holds the cap on them, so every array below sized for the most
+    // threads holds a slot for each of theirs.
+    WorkerPool pool(threads > 1 ? threads + 1 : 1, InReadHeap);
+    const int workers = pool.Threads() - 1;
+    threads = workers > 1 ? workers : 1;
     const bool alone = threads == 1;
     ChunkCutter cutter(stream, context.settings.chunkSize > 0 ? context.settings.chunkSize : kChunkSize);
-    Stitch stitch{context, mesh, fileSize, threads, cutter, MeshCapacities{}};
+    Stitch stitch{pool, context, mesh, fileSize, threads, cutter, MeshCapacities{}};
     OBJChunk* inFlight[kMostThreads];
     int first = 0;
     int count = 0;
@@ -402,7 +394,7 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
             chunk->job.run = ParseChunk;
             chunk->job.argument = chunk;
             if (alone) ParseChunk(chunk);
-            else SubmitJob(chunk->job);
+            else pool.Submit(chunk->job);
             inFlight[(first + count) % threads] = chunk;
             ++count;
             continue;
@@ -411,7 +403,7 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
         OBJChunk* chunk = inFlight[first];
         first = (first + 1) % threads;
         --count;
-        if (!alone) WaitForJob(chunk->job);
+        if (!alone) pool.Wait(chunk->job);
         if (!ok || !StitchChunk(stitch, *chunk)) {
             ok = false;
             FreeChunk(chunk);

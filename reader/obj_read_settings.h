@@ -1,11 +1,13 @@
 // How a read of an OBJ file goes: the size of its reads, its threads, its
-// chunks and whether the common lines are read where they stand. The
+// chunks, whether the common lines are read where they stand, and what
+// opens its files. The
 // defaults are the plug-in's; tests vary them and hold every way of reading
 // to the same scene.
 #pragma once
 
 #include <cstddef>
 
+#include "reader/reader_files.h"
 #include "reader/text_scan.h"
 
 struct OBJReadSettings {
@@ -21,4 +23,6 @@ struct OBJReadSettings {
     // cuts every line and its words first, by the general rules, which
     // tests hold the quick reading to.
     bool readInPlace = true;
+    // What opens the model and its libraries.
+    ReaderFiles files = kRegularFiles;
 };

@@ -1,5 +1,6 @@
 // The reader's one entry: an OBJ file, with the MTL libraries that it names,
-// becomes a new scene.
+// becomes a new scene. It reads the file line by line, or in chunks on
+// several threads when the file is large (reader/obj_chunks.h).
 #pragma once
 
 #include <cstddef>
@@ -17,5 +18,6 @@ Scene* LoadOBJScene(const char16_t* path);
 // libraries takes; tests make it small so that lines cross reads.
 Scene* LoadOBJScene(const char16_t* path, std::size_t readBlockSize);
 
-// The same, read as the settings say.
+// The same, read as the settings say; the model and its libraries open
+// through `settings.files`.
 Scene* LoadOBJScene(const char16_t* path, const OBJReadSettings& settings);

@@ -1,5 +1,6 @@
 #include "reader/obj_statements.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "reader/face_corners.h"
@@ -84,12 +85,15 @@ bool SelectMaterial(OBJParseContext& context, const char* name, int32_t& current
 }
 
 // Read at once, so that the library fills the materials named so far and
-// those it adds are there for the lines that follow.
+// those it adds are there for the lines that follow. It opens through the
+// same files as the model.
 bool ReadNamedLibrary(OBJParseContext& context, const char* name, std::size_t length) {
-    char16_t path[kPathCapacity];
     std::string_view folder;
-    if (!ResolveLibraryPath(context.path, {name, length}, path, folder)) return true;
-    return ParseMTLFile(context, path, folder);
+    std::FILE* stream = OpenLibrary(context.path, {name, length}, context.settings.files, folder);
+    if (stream == nullptr) return true;
+    const bool parsed = ParseMTLStream(context, stream, folder);
+    std::fclose(stream);
+    return parsed;
 }
 
 bool ParseOBJLines(OBJParseContext& context, Mesh& mesh, LineReader& reader, int64_t size, ChunkNotes* notes,

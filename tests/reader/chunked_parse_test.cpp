@@ -10,7 +10,7 @@
 
 #include "reader/obj_chunks.h"
 #include "reader/obj_reader.h"
-#include "reader/worker_pool.h"
+#include "reader/reader_threads.h"
 #include "tests/reader/random_obj.h"
 #include "tests/reader/test_files.h"
 #include "tests/common/scene_compare.h"

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "reader/obj_reader.h"
 #include "tests/reader/test_files.h"
 #include "tests/common/failing_alloc.h"
@@ -171,6 +174,44 @@ TEST(OBJParser, LibraryNamesKeepTheirFoldersAndMayBeUtf8) {
                                     {{"mats/sub.mtl", "newmtl a\n"}, {"caf\xC3\xA9.mtl", "newmtl b\n"}});
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(Materials(*scene).size(), 3u);
+}
+
+// Files that lie elsewhere than their paths say: every path asked for is
+// noted, and one under `shown` opens the file of that name under `real`.
+struct RedirectedFiles {
+    std::u16string shown;
+    std::filesystem::path real;
+    std::vector<std::u16string> asked;
+
+    static std::FILE* Open(void* context, const char16_t* path) {
+        auto& files = *static_cast<RedirectedFiles*>(context);
+        files.asked.emplace_back(path);
+        const std::u16string_view wanted(path);
+        if (!wanted.starts_with(files.shown)) return nullptr;
+        const std::filesystem::path file = files.real / std::u16string(wanted.substr(files.shown.size()));
+        return OpenRegularFile(file.u16string().c_str(), FileMode::text);
+    }
+};
+
+TEST(OBJParser, TheModelAndItsLibrariesOpenThroughTheFilesGiven) {
+    const TempFolder folder;
+    folder.Write("model.obj", "mtllib mats/lib.mtl\nusemtl red\nv 0 0 0\nf 1 1 1\nmtllib other.mtl\n");
+    // Named under a folder that does not hold it: found by its last part.
+    folder.Write("lib.mtl", "newmtl red\nKd 1 0 0\n");
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        RedirectedFiles files{u"/not-on-this-machine/", folder.root(), {}};
+        OBJReadSettings settings;
+        settings.threads = threads;
+        settings.chunkSize = threads > 1 ? 8 : 0;
+        settings.files = {RedirectedFiles::Open, &files};
+        const ScenePtr scene(LoadOBJScene(u"/not-on-this-machine/model.obj", settings));
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(MaterialNamed(*scene, "red").diffuse.red, 1.0);
+        EXPECT_EQ(files.asked, (std::vector<std::u16string>{
+                                   u"/not-on-this-machine/model.obj", u"/not-on-this-machine/mats/lib.mtl",
+                                   u"/not-on-this-machine/lib.mtl", u"/not-on-this-machine/other.mtl"}));
+    }
 }
 
 TEST(OBJParser, PathsAreUtf16EndToEnd) {

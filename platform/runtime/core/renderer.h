@@ -18,7 +18,7 @@
 #include "platform/runtime/core/setup/frame_bins.h"
 #include "platform/runtime/core/shade/shading.h"
 #include "platform/runtime/core/texture/texture.h"
-#include "platform/runtime/core/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace rt3d {
 

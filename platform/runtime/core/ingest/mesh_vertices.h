@@ -11,8 +11,8 @@
 
 #include "platform/runtime/core/ingest/mesh_checks.h"
 #include "platform/runtime/core/scene/prepared_scene.h"
-#include "platform/runtime/core/worker_pool.h"
 #include "protocol/scene_records.h"
+#include "threads/worker_pool.h"
 
 namespace rt3d {
 

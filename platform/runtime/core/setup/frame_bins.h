@@ -18,7 +18,7 @@
 #include "platform/runtime/core/scene/prepared_scene.h"
 #include "platform/runtime/core/setup/camera.h"
 #include "platform/runtime/core/setup/screen_projection.h"
-#include "platform/runtime/core/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace rt3d {
 

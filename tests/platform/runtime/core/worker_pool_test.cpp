@@ -2,7 +2,7 @@
 // from a worker, and the job it belongs to still runs to its end; its
 // threads have ended once it is destroyed, so that the library holding their
 // code may be freed.
-#include "platform/runtime/core/worker_pool.h"
+#include "threads/worker_pool.h"
 
 #include <gtest/gtest.h>
 

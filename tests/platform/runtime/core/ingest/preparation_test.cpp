@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/runtime/core/ingest/scene_ingest.h"
-#include "platform/runtime/core/worker_pool.h"
 #include "tests/platform/runtime/runtime_session.h"
 #include "tests/platform/runtime/scene_builder.h"
+#include "threads/worker_pool.h"
 
 namespace runtime_test {
 namespace {
@@ -327,7 +327,7 @@ TEST(Preparation, AnyThreadCountPreparesTheSameScene) {
     b.AddFace(flat, corners, 0);
 
     auto prepared = [&](int threads) {
-        rt3d::WorkerPool pool(threads);
+        WorkerPool pool(threads);
         rt3d::PreparedScene scene;
         rt3d::IngestScene(b.scene(), kDocumentFolder, pool, scene);
         return scene;
