@@ -7,7 +7,8 @@
 
 namespace {
 
-// Rounds of waiting on a word before the thread sleeps.
+// Rounds of waiting on a word before the thread sleeps: about half a
+// millisecond.
 constexpr int kSpins = 20000;
 constexpr uint32_t kClosed = 0xFFFFFFFFu;
 

@@ -21,8 +21,8 @@
 // Without workers both run on the owner at once.
 //
 // Idle workers, and an owner waiting for its work, spin on an atomic word
-// for a while before they sleep: the stages of one frame, and the chunks of
-// one read, follow each other within microseconds, and waking a sleeping
+// for a while before they sleep: the stages of one frame and the bands of
+// one image follow each other within microseconds, and waking a sleeping
 // thread costs far more. Under Wine a pool signalled through atomic words
 // ran 1.0 to 1.5 times slower than natively, one waiting on conditions 1.1
 // to 1.7 times.
