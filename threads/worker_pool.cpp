@@ -7,9 +7,12 @@
 
 namespace {
 
-// Rounds of waiting on a word before the thread sleeps: about half a
-// millisecond.
-constexpr int kSpins = 20000;
+// Rounds of waiting on a word before the thread sleeps, about a twentieth
+// of a millisecond: longer, the idle workers of a read take the cores that
+// its calling thread and its busy workers want (natively on 15 threads a
+// 1M-triangle file read in a median 51 ms after 2000 rounds, 55 after
+// 20000), and a band drawn on 15 threads gained nothing by it.
+constexpr int kSpins = 2000;
 constexpr uint32_t kClosed = 0xFFFFFFFFu;
 
 uint32_t RunOf(uint64_t state) { return static_cast<uint32_t>(state >> 32); }
