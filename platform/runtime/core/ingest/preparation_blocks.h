@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/runtime/core/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace rt3d {
 
