@@ -4,6 +4,7 @@
 
 #include "descriptor/face_record_codec.h"
 #include "threads/thread_layer.h"
+#include "threads/worker_pool.h"
 
 namespace {
 
@@ -28,36 +29,12 @@ int Split(int32_t count, Part (&parts)[FaceParts::kMostParts]) {
     return partCount;
 }
 
-// The first part runs on the calling thread; a part whose thread the system
-// does not give runs there too, after it.
+// Each call keeps its own short-lived pool: the writer runs once an open,
+// and the threads are gone when the call answers.
 template <class Work>
 void OnEachPart(const Part* parts, int partCount, const Work& work) {
-    struct Run {
-        const Work* work;
-        const Part* part;
-        ThreadRun thread;
-        bool started = false;
-    };
-    Run runs[FaceParts::kMostParts];
-    for (int p = 1; p < partCount; ++p) {
-        Run& run = runs[p];
-        run.work = &work;
-        run.part = &parts[p];
-        run.started = StartThread(
-            run.thread, [](void* argument) {
-                const Run& started = *static_cast<const Run*>(argument);
-                (*started.work)(*started.part);
-            },
-            &run);
-    }
-    work(parts[0]);
-    for (int p = 1; p < partCount; ++p) {
-        if (runs[p].started) {
-            JoinThread(runs[p].thread);
-        } else {
-            work(parts[p]);
-        }
-    }
+    WorkerPool pool(partCount);
+    pool.Run(static_cast<uint32_t>(partCount), [&](uint32_t p, int) { work(parts[p]); });
 }
 
 }  // namespace

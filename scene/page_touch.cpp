@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "threads/thread_layer.h"
+#include "threads/worker_pool.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ constexpr int kMostThreads = 4;
 // The smallest page of the systems the plug-in runs on.
 constexpr std::size_t kPageBytes = 4096;
 
-struct Part {
-    unsigned char* start;
-    std::size_t bytes;
-};
-
-void TouchPart(void* argument) {
-    const Part& part = *static_cast<const Part*>(argument);
-    for (std::size_t at = 0; at < part.bytes; at += kPageBytes) part.start[at] = 0;
-}
-
 }  // namespace
 
 void TouchPages(void* block, std::size_t bytes) {
@@ -30,16 +21,11 @@ void TouchPages(void* block, std::size_t bytes) {
         std::min<std::size_t>({bytes / kLeastPerThread, kMostThreads, static_cast<std::size_t>(ProcessorCount())}));
     if (threads < 2) return;
     const std::size_t share = (bytes / threads + kPageBytes - 1) / kPageBytes * kPageBytes;
-    Part parts[kMostThreads];
-    ThreadRun runs[kMostThreads];
-    bool started[kMostThreads] = {};
-    for (int i = 0; i < threads; ++i) {
-        const std::size_t from = std::min(bytes, share * i);
-        parts[i] = {static_cast<unsigned char*>(block) + from, std::min(bytes - from, share)};
-        if (i > 0) started[i] = StartThread(runs[i], TouchPart, &parts[i]);
-    }
-    TouchPart(&parts[0]);
-    for (int i = 1; i < threads; ++i) {
-        if (started[i]) JoinThread(runs[i]);
-    }
+    WorkerPool pool(threads);
+    pool.Run(static_cast<uint32_t>(threads), [&](uint32_t part, int) {
+        const std::size_t from = std::min(bytes, share * part);
+        unsigned char* start = static_cast<unsigned char*>(block) + from;
+        const std::size_t partBytes = std::min(bytes - from, share);
+        for (std::size_t at = 0; at < partBytes; at += kPageBytes) start[at] = 0;
+    });
 }
