@@ -1,5 +1,5 @@
 #include "bench/llvmpipe_render.h"
-#include "bench/tests/view_projection.h"
+#include "tests/bench/view_projection.h"
 
 #include <gtest/gtest.h>
 

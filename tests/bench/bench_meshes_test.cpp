@@ -1,5 +1,5 @@
 #include "bench/bench_meshes.h"
-#include "bench/tests/view_projection.h"
+#include "tests/bench/view_projection.h"
 #include "tests/common/failing_alloc.h"
 
 #include <gtest/gtest.h>
