@@ -17,9 +17,12 @@ namespace {
 constexpr int kWidth = 120;
 constexpr int kHeight = 1100;
 
-// A smooth sphere, a hard-edged box with a map, a floor that reaches
-// behind the camera and a translucent mapped sheet across the sphere:
-// smoothing, maps, clipping, blending and triangles on every tile edge.
+// A smooth sphere, a hard-edged box with a map, a mapped floor that
+// reaches behind the camera and a translucent mapped sheet across the
+// sphere: smoothing, maps, clipping, blending and triangles on every tile
+// edge. The floor, seen at a slant, is sampled along footprints that take
+// more taps the farther they lie, so that pixels beside each other take
+// different numbers of them.
 struct BandScene {
     SceneBuilder b;
     FileWorld files;
@@ -28,7 +31,7 @@ struct BandScene {
         b.AddMaterial({0.8, 0.3, 0.2});
         Material& boxMaterial = b.AddMaterial({1, 1, 1}, false, "checker.bmp");
         boxMaterial.specular = {0.5, 0.5, 0.5};
-        b.AddMaterial({0.3, 0.6, 0.9});
+        b.AddMaterial({0.3, 0.6, 0.9}, true, "checker.bmp");
         Material& sheetMaterial = b.AddMaterial({0.9, 0.9, 0.5}, true, "checker.bmp");
         sheetMaterial.transparency = 0.4;
 
@@ -52,8 +55,8 @@ struct BandScene {
         const int32_t sides[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
         for (const auto& f : sides) b.AddFace(box, {{f[0], 0}, {f[1], 1}, {f[2], 2}, {f[3], 3}}, 1);
 
-        Mesh& floor = b.AddMesh({{-40, -60, -1}, {40, -60, -1}, {0, 60, -1}});
-        b.AddFace(floor, {{0}, {1}, {2}}, 2);
+        Mesh& floor = b.AddMesh({{-40, -60, -1}, {40, -60, -1}, {0, 60, -1}}, {{0, 0}, {40, 0}, {20, 60}});
+        b.AddFace(floor, {{0, 0}, {1, 1}, {2, 2}}, 2);
 
         Mesh& sheet = b.AddMesh({{-0.4, -0.5, -0.3}, {2, -0.2, -0.3}, {2, -0.2, 1.2}, {-0.4, -0.5, 1.2}},
                                 {{0, 0}, {3, 0}, {3, 2}, {0, 2}});
