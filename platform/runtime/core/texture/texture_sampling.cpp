@@ -174,12 +174,15 @@ Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues valu
     const Levels levels = LevelsFor(t, share);
     // The four lanes take as many taps as the most of them needs; a lane
     // spreads its own taps and counts no more, so that what it samples
-    // does not depend on the pixels it is shaded beside.
+    // does not depend on the pixels it is shaded beside. A lane of one tap
+    // takes it at its own point, as it would alone, even where its axis is
+    // not finite (no footprint known).
     const IntLanes several = taps > 1.0f;
     Texels sum{};
     for (int k = 0; k < count; ++k) {
-        const Lanes along = spread * Only(several, 2.0f * static_cast<float>(k) / (taps - 1.0f) - 1.0f);
-        const Texels tap = SampleLevels(levels, at.u + axisU * along, at.v + axisV * along, values);
+        const Lanes along = spread * (2.0f * static_cast<float>(k) / (taps - 1.0f) - 1.0f);
+        const Texels tap = SampleLevels(levels, at.u + Only(several, axisU * along),
+                                        at.v + Only(several, axisV * along), values);
         const IntLanes counted = taps > static_cast<float>(k);
         sum = {sum.red + Only(counted, tap.red), sum.green + Only(counted, tap.green),
                sum.blue + Only(counted, tap.blue), sum.alpha + Only(counted, tap.alpha)};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -367,7 +368,9 @@ TEST(Textures, SlantedFootprintsAreSampledAlongTheirLongAxis) {
 
 // Four pixels are sampled at once, and the lanes take as many taps as the
 // most slanted of them needs: a pixel's texels must still be what it alone
-// would get, whatever pixels it is sampled beside.
+// would get, whatever pixels it is sampled beside. That holds for a pixel
+// whose footprint is not known one way (a NaN, as a degenerate triangle's
+// derivatives give), which takes one tap at its own point.
 TEST(Textures, APixelsTexelsDoNotDependOnThePixelsBesideIt) {
     constexpr int kMap = 64;
     rt3d::Texture t;
@@ -379,24 +382,33 @@ TEST(Textures, APixelsTexelsDoNotDependOnThePixelsBesideIt) {
         }
     t.levels.push_back(std::move(first));
     rt3d::BuildMipLevels(t);
-    // Lane 0 is twice as long along u as along v (two taps); the others
-    // as long along u as along v (one tap) or eight times (the most taps).
-    const float twice = 4.0f / kMap;
-    auto lane0Beside = [&](float uAcross) {
-        const rt3d::Footprints at{rt3d::Lanes{0.3f, 0.6f, 0.1f, 0.8f},
-                                  rt3d::Lanes{0.4f, 0.2f, 0.7f, 0.5f},
-                                  rt3d::Lanes{twice, uAcross, uAcross, uAcross},
-                                  rt3d::Splat(0),
-                                  rt3d::Splat(0),
-                                  rt3d::Splat(2.0f / kMap),
-                                  static_cast<float>(kMap),
-                                  static_cast<float>(kMap)};
-        const rt3d::Texels texels = rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour);
-        return std::array<float, 3>{texels.red[0], texels.green[0], texels.blue[0]};
+    struct Case {
+        const char* name;
+        float uAcross, uDown;  // lane 0's
     };
-    const std::array<float, 3> alone = lane0Beside(twice);
-    EXPECT_EQ(lane0Beside(2.0f / kMap), alone) << "beside round footprints";
-    EXPECT_EQ(lane0Beside(16.0f / kMap), alone) << "beside long footprints";
+    // Lane 0 twice as long along u as along v (two taps), or of no known
+    // footprint down; the others as long along u as along v (one tap) or
+    // eight times (the most taps).
+    const float twice = 4.0f / kMap;
+    const Case cases[] = {{"two taps", twice, 0}, {"unknown down", twice, std::numeric_limits<float>::quiet_NaN()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lane0Beside = [&](float uAcross, float uDown) {
+            const rt3d::Footprints at{rt3d::Lanes{0.3f, 0.6f, 0.1f, 0.8f},
+                                      rt3d::Lanes{0.4f, 0.2f, 0.7f, 0.5f},
+                                      rt3d::Lanes{c.uAcross, uAcross, uAcross, uAcross},
+                                      rt3d::Splat(0),
+                                      rt3d::Lanes{c.uDown, uDown, uDown, uDown},
+                                      rt3d::Splat(2.0f / kMap),
+                                      static_cast<float>(kMap),
+                                      static_cast<float>(kMap)};
+            const rt3d::Texels texels = rt3d::SampleFootprints(t, at, rt3d::TexelValues::colour);
+            return std::array<float, 3>{texels.red[0], texels.green[0], texels.blue[0]};
+        };
+        const std::array<float, 3> alone = lane0Beside(c.uAcross, c.uDown);
+        EXPECT_EQ(lane0Beside(2.0f / kMap, 0), alone) << "beside round footprints";
+        EXPECT_EQ(lane0Beside(16.0f / kMap, 0), alone) << "beside long footprints";
+    }
 }
 
 // Several white materials of one scene naming one map in as many
