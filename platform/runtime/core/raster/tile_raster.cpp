@@ -235,6 +235,25 @@ float BlockFarthest(TileScratch& s, int block, PixelRect region, int tileX0, int
     return s.blockFarthest[block];
 }
 
+// The fixed-point box of a triangle's corners.
+struct CornerBox {
+    int32_t left, right, top, bottom;
+};
+
+CornerBox BoxOf(const Corners& c) {
+    const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
+    return {std::min({a.x, b.x, d.x}), std::max({a.x, b.x, d.x}), std::min({a.y, b.y, d.y}),
+            std::max({a.y, b.y, d.y})};
+}
+
+// The pixels of `r` some sample of which may lie in the box; empty
+// (x0 >= x1 or y0 >= y1) when there are none.
+PixelRect PixelsOfBox(const CornerBox& box, PixelRect r) {
+    const PixelSpan xs = SamplesWithin(box.left, box.right), ys = SamplesWithin(box.top, box.bottom);
+    return {std::max(r.x0, xs.first), std::max(r.y0, ys.first), std::min(r.x1, xs.last + 1),
+            std::min(r.y1, ys.last + 1)};
+}
+
 // Triangles whose box in the tile is smaller than this many pixels are
 // rasterised without looking at the blocks' depths: they touch a block or
 // two, and working out a block's farthest depth costs about as much as
@@ -250,14 +269,12 @@ bool RasterTriangle(Corners c, uint32_t entry, PixelRect r, TileScratch& s, int 
     if constexpr (kind != Coverage::opaque) s.coveredCount = 0;
     if (DoubleArea(c.s[0], c.s[1], c.s[2]) < 0) std::swap(c.s[1], c.s[2]);
     const ScreenVertex &a = c.s[0], &b = c.s[1], &d = c.s[2];
-    const int32_t left = std::min({a.x, b.x, d.x}), right = std::max({a.x, b.x, d.x});
-    const int32_t top = std::min({a.y, b.y, d.y}), bottom = std::max({a.y, b.y, d.y});
-    const PixelSpan xs = SamplesWithin(left, right), ys = SamplesWithin(top, bottom);
-    const int px0 = std::max(r.x0, xs.first), px1 = std::min(r.x1 - 1, xs.last);
-    const int py0 = std::max(r.y0, ys.first), py1 = std::min(r.y1 - 1, ys.last);
+    const CornerBox box = BoxOf(c);
+    const PixelRect pixels = PixelsOfBox(box, r);
+    const int px0 = pixels.x0, px1 = pixels.x1 - 1, py0 = pixels.y0, py1 = pixels.y1 - 1;
     if (px0 > px1 || py0 > py1) return false;
     constexpr int32_t kNarrow = 1 << 14;
-    RasterInput t{a, b, d, PlaneOf(a, b, d), {}, entry, right - left < kNarrow && bottom - top < kNarrow};
+    RasterInput t{a, b, d, PlaneOf(a, b, d), {}, entry, box.right - box.left < kNarrow && box.bottom - box.top < kNarrow};
     const float corners = std::max({a.invW, b.invW, d.invW});
     constexpr int kShift = TileScratch::kBlockShift;
     const int bx0 = (px0 - tileX0) >> kShift, bx1 = (px1 - tileX0) >> kShift;
@@ -643,19 +660,30 @@ void DrawTile(const TileInputs& in, int tx, int ty, PixelRect region, TileScratc
     // holds blends its farther triangles' layers first.
     std::stable_sort(s.translucent.begin(), s.translucent.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    // A batch ends where the boxes of its triangles over the whole tile
+    // would hold more pixels than a batch has layers: that bounds the
+    // layers of any part of the tile, and every band that draws a part of
+    // it ends its batches after the same triangles, which the layers the
+    // part holds would not (its layers at a sample would be blended in
+    // other goes, in another order).
+    const PixelRect wholeTile{tileX0, tileY0, tileX0 + kTileSize, tileY0 + kTileSize};
+    std::size_t batchPixels = 0;
     s.layers.clear();
     for (const auto& [key, entry] : s.translucent) {
         const Corners corners = CornersOf(in, entry);
+        const PixelRect box = PixelsOfBox(BoxOf(corners), wholeTile);
+        const auto boxPixels = static_cast<std::size_t>(std::max(box.x1 - box.x0, 0) * std::max(box.y1 - box.y0, 0));
+        if (batchPixels + boxPixels > TileScratch::kLayerBatch) {
+            shading.Finish();
+            BlendLayers(s);
+            batchPixels = 0;
+        }
+        batchPixels += boxPixels;
         if (cleared)
             RasterTriangle<Coverage::translucent>(corners, entry, region, s, tileX0, tileY0);
         else
             RasterTriangle<Coverage::translucentAlone>(corners, entry, region, s, tileX0, tileY0);
-        if (s.coveredCount == 0) continue;
-        if (s.layers.size() + static_cast<std::size_t>(s.coveredCount) > TileScratch::kLayerBatch) {
-            shading.Finish();
-            BlendLayers(s);
-        }
-        shading.Layers(entry, tileX0, tileY0);
+        if (s.coveredCount != 0) shading.Layers(entry, tileX0, tileY0);
     }
     shading.Finish();
     BlendLayers(s);

@@ -48,9 +48,10 @@ struct TileScratch {
     static constexpr int kBlocksAcross = kTileSize >> kBlockShift;
     static constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
     // The layers blended in one go, each pixel's in the order of their
-    // depths; a tile with more is blended in several goes, one after the
-    // other (farthest triangles first), which bounds the memory a stack of
-    // translucent triangles takes.
+    // depths; a tile whose translucent triangles' boxes hold more pixels
+    // is blended in several goes, one after the other (farthest triangles
+    // first), which bounds the memory a stack of translucent triangles
+    // takes.
     static constexpr std::size_t kLayerBatch = 16384;
     float depth[kArea][kSamples];
     uint32_t id[kArea][kSamples];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "protocol/runtime_records.h"
 #include "tests/platform/runtime/runtime_session.h"
@@ -18,11 +19,11 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 1100;
 
 // A smooth sphere, a hard-edged box with a map, a mapped floor that
-// reaches behind the camera and a translucent mapped sheet across the
-// sphere: smoothing, maps, clipping, blending and triangles on every tile
-// edge. The floor, seen at a slant, is sampled along footprints that take
-// more taps the farther they lie, so that pixels beside each other take
-// different numbers of them.
+// reaches behind the camera, a translucent mapped sheet across the sphere
+// and a fan of translucent sheets: smoothing, maps, clipping, blending and
+// triangles on every tile edge. The floor, seen at a slant, is sampled
+// along footprints that take more taps the farther they lie, so that
+// pixels beside each other take different numbers of them.
 struct BandScene {
     SceneBuilder b;
     FileWorld files;
@@ -61,6 +62,24 @@ struct BandScene {
         Mesh& sheet = b.AddMesh({{-0.4, -0.5, -0.3}, {2, -0.2, -0.3}, {2, -0.2, 1.2}, {-0.4, -0.5, 1.2}},
                                 {{0, 0}, {3, 0}, {3, 2}, {0, 2}});
         b.AddFace(sheet, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 3);
+
+        // A fan of translucent sheets in the empty sky, crossing along one
+        // line, each over the whole of tile (1, 4): more layers there than
+        // one go of blending takes, fewer in a band of a few rows, and on
+        // one side of the line the sheets lie in another order than their
+        // corners' distances give.
+        constexpr int32_t kFirstFanMaterial = 4;
+        const Rgb fanColours[] = {{0.9, 0.1, 0.1}, {0.1, 0.8, 0.2}, {0.2, 0.3, 0.9}};
+        for (const Rgb& colour : fanColours) b.AddMaterial(colour).transparency = 0.5;
+        constexpr int kSheets = 24;
+        std::vector<Vec3> sheets;
+        for (int i = 0; i < kSheets; ++i) {
+            const double slope = -0.5 + static_cast<double>(i) / (kSheets - 1);
+            for (const auto& [x, z] : {std::pair{-2.0, 17.0}, {1.0, 17.0}, {1.0, 24.0}, {-2.0, 24.0}})
+                sheets.push_back({x, slope * (x + 0.6), z});
+        }
+        Mesh& fan = b.AddMesh(sheets);
+        for (int i = 0; i < kSheets; ++i) b.AddQuad(fan, 4 * i, kFirstFanMaterial + i % 3);
 
         std::vector<uint8_t> bmp = CheckerBmp();
         files.files[std::u16string(kDocumentFolder) + u"checker.bmp"] = bmp;
