@@ -175,10 +175,11 @@ ShadedPoints ShadePoints(const FrameLighting& frame, const PreparedMaterial* con
         base = base * ColourOf(texels);
         alpha = alpha * texels.alpha;
     }
-    // A map with an alpha channel gives its opacity there, a grey one by
-    // its brightness.
+    // A map whose alpha channel holds some opacity gives it there, any other
+    // by its brightness. Decided for the whole map: texel by texel, a black
+    // texel of full alpha would turn clear beside one of alpha 254.
     if (MapTexels(frame, maps, textures, kOpacityMap, p.at, texels))
-        alpha = alpha * Select(texels.alpha < 1.0f, texels.alpha, MeanOf(texels));
+        alpha = alpha * (TextureFor(frame, maps, textures, kOpacityMap)->translucent ? texels.alpha : MeanOf(texels));
     const F3x4 emissive = lanes.Vector([](const PreparedMaterial& x) { return x.emissive; });
     const Lanes exposure = Splat(frame.exposure);
     if (!frame.lit) return {(emissive + base) * (alpha * exposure), alpha};

@@ -130,16 +130,17 @@ TEST(Translucency, CrossingSurfacesSwitchOrderWhereTheyCross) {
         }
 }
 
-// 4 x 1 maps: the diffuse map's alpha, or an opacity map's grey, is 0 over
-// the square's left half and 1 over its right half.
+// 4 x 1 maps: the diffuse map's alpha, an opacity map's grey, or an opacity
+// map's alpha over black texels, is 0 over the square's left half and 1 over
+// its right half.
 TEST(Translucency, MapsDecideWhereASurfaceIsSeenThrough) {
-    auto file = [](bool alpha) {
+    auto file = [](bool alpha, uint8_t red) {
         // An uncompressed 32-bit TGA, rows from the top.
         std::vector<uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 32, 0x28};
         for (int x = 0; x < 4; ++x) {
             const uint8_t on = x < 2 ? 0 : 255;
             if (alpha)
-                f.insert(f.end(), {0, 0, 255, on});  // red, clear on the left
+                f.insert(f.end(), {0, 0, red, on});  // clear on the left
             else
                 f.insert(f.end(), {on, on, on, 255});  // black on the left, white on the right
         }
@@ -149,11 +150,13 @@ TEST(Translucency, MapsDecideWhereASurfaceIsSeenThrough) {
         const char* name;
         MapSlot slot;
         bool alpha;
+        uint8_t red;
     };
-    for (const Case& c : {Case{"diffuse map's alpha", kMapDiffuse, true}, Case{"opacity map", kMapOpacity, false}}) {
+    for (const Case& c : {Case{"diffuse map's alpha", kMapDiffuse, true, 255}, Case{"opacity map", kMapOpacity, false, 0},
+                          Case{"opacity map's alpha over black texels", kMapOpacity, true, 0}}) {
         SCOPED_TRACE(c.name);
         FileWorld files;
-        files.files[std::u16string(kDocumentFolder) + u"map.tga"] = file(c.alpha);
+        files.files[std::u16string(kDocumentFolder) + u"map.tga"] = file(c.alpha, c.red);
         SceneBuilder b;
         Material& front = b.AddMaterial({1, 0, 0});
         std::strcpy(front.maps[c.slot].fileName, "map.tga");
