@@ -34,7 +34,9 @@ TEST(PageTouch, WritesOnlyZerosAndOnlyInsideTheBlock) {
             }
         }
         // A block shared among threads has each of its pages touched.
-        if (bytes >= 8 * kMiB && ProcessorCount() >= 2) EXPECT_GE(zeros, bytes / 4096);
+        if (bytes >= 8 * kMiB && ProcessorCount() >= 2) {
+            EXPECT_GE(zeros, bytes / 4096);
+        }
     }
 }
 

@@ -67,16 +67,16 @@ const StageCase kStageCases[] = {
     // The open never came back from drawing: the host cannot tell its end.
     {"NoReturnAfterTheRows",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Commit, 0, 60.0}}),
-     {10.0, 4.0, 0.5, 4.0, 30.0, 10.0}},
+     {10.0, 4.0, 0.5, 4.0, 30.0, 10.0, std::nullopt}},
     // A stop before the first row leaves the band without drawing time.
     {"StoppedBeforeItsRows",
      With(UpToRows(), {{K::Acquire, 0, 16.0}, {K::Release, 0, 20.0}, {K::AbortTest, 0, 50.0}, {K::Returned, 0, 51.0}}),
-     {10.0, 4.0, 0.5, 4.0, 30.0, 0.0}},
+     {10.0, 4.0, 0.5, 4.0, 30.0, 0.0, std::nullopt}},
     // A 3D layer without rows: the renderer never runs.
-    {"LayerOnly", UpToRows(), {10.0, 4.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+    {"LayerOnly", UpToRows(), {10.0, 4.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
     {"StoppedWhileParsing",
      {{K::Progress, 0, 0.5}, {K::Progress, 3, 1.0}, {K::Acquire, 0, 1.2}, {K::Release, 0, 2.0}},
-     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Objhost, Stages, ::testing::ValuesIn(kStageCases),
