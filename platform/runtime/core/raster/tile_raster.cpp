@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "platform/runtime/core/math/lanes.h"
-#include "platform/runtime/core/shade/pixel_shading.h"
+#include "platform/runtime/core/shade/pixel_resolve.h"
+#include "platform/runtime/core/shade/point_shading.h"
+#include "platform/runtime/core/shade/triangle_setup.h"
 
 namespace rt3d {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/runtime/core/scene/prepared_scene.h"
 #include "platform/runtime/core/setup/frame_bins.h"
-#include "platform/runtime/core/shade/shading.h"
+#include "platform/runtime/core/shade/lighting.h"
 #include "platform/runtime/core/texture/texture.h"
 
 namespace rt3d {

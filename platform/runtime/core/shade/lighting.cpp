@@ -1,4 +1,4 @@
-#include "platform/runtime/core/shade/shading.h"
+#include "platform/runtime/core/shade/lighting.h"
 
 #include <algorithm>
 
