@@ -42,7 +42,7 @@ bool StoreArray(const DescriptorServices& services, DescriptorRef mesh, FourCC k
 // largest a mesh sends, and every block of fresh memory costs its pages.
 bool StoreFaceBlocks(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
     if (model.faceCount <= 0 || model.faces == nullptr) return true;
-    const FaceParts parts(model.faces, model.faceCount);
+    FaceParts parts(model.faces, model.faceCount);
     const int64_t faceBytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
     const int64_t cornerBytes = parts.CornerTotal() * 4 * int64_t{sizeof(int32_t)};
     if (!Sendable(faceBytes) || !Sendable(cornerBytes)) return false;

@@ -4,7 +4,6 @@
 
 #include "descriptor/face_record_codec.h"
 #include "threads/thread_layer.h"
-#include "threads/worker_pool.h"
 
 namespace {
 
@@ -29,18 +28,10 @@ int Split(int32_t count, Part (&parts)[FaceParts::kMostParts]) {
     return partCount;
 }
 
-// Each call keeps its own short-lived pool: the writer runs once an open,
-// and the threads are gone when the call answers.
-template <class Work>
-void OnEachPart(const Part* parts, int partCount, const Work& work) {
-    WorkerPool pool(partCount);
-    pool.Run(static_cast<uint32_t>(partCount), [&](uint32_t p, int) { work(parts[p]); });
-}
-
 }  // namespace
 
-FaceParts::FaceParts(const Face* faces, int32_t count) : faces_(faces) {
-    partCount_ = Split(faces != nullptr ? std::max(count, 0) : 0, parts_);
+FaceParts::FaceParts(const Face* faces, int32_t count)
+    : faces_(faces), partCount_(Split(faces != nullptr ? std::max(count, 0) : 0, parts_)), pool_(partCount_) {
     for (int p = 0; p < partCount_; ++p) {
         Part& part = parts_[p];
         part.firstCorner = corners_;
@@ -48,14 +39,19 @@ FaceParts::FaceParts(const Face* faces, int32_t count) : faces_(faces) {
     }
 }
 
-void FaceParts::EncodeRecords(unsigned char* out) const {
-    OnEachPart(parts_, partCount_, [&](const Part& part) {
+template <class Work>
+void FaceParts::OnEachPart(const Work& work) {
+    pool_.Run(static_cast<uint32_t>(partCount_), [&](uint32_t p, int) { work(parts_[p]); });
+}
+
+void FaceParts::EncodeRecords(unsigned char* out) {
+    OnEachPart([&](const Part& part) {
         EncodeFaceRecords(faces_ + part.begin, part.end - part.begin, out + int64_t{part.begin} * kFaceRecordSize);
     });
 }
 
-void FaceParts::GatherCorners(int32_t* out) const {
-    OnEachPart(parts_, partCount_, [&](const Part& part) {
+void FaceParts::GatherCorners(int32_t* out) {
+    OnEachPart([&](const Part& part) {
         int32_t* next = out + part.firstCorner * 4;
         for (int32_t i = part.begin; i < part.end; ++i) {
             const Face& face = faces_[i];

@@ -1,13 +1,14 @@
-// The faces of a large mesh, cut into parts of whole faces that threads of
-// their own work on: the two largest blocks a mesh sends ('facl', its face
+// The faces of a large mesh, cut into parts of whole faces that the threads
+// of a pool work on: the two largest blocks a mesh sends ('facl', its face
 // records, and 'faci', four indices a corner gathered from four small
 // arrays a face) fill fresh memory, which costs a page fault a page. The
-// threads end before a call answers.
+// threads end when the parts go.
 #pragma once
 
 #include <cstdint>
 
 #include "scene/scene.h"
+#include "threads/worker_pool.h"
 
 class FaceParts {
 public:
@@ -18,11 +19,11 @@ public:
     int64_t CornerTotal() const { return corners_; }
 
     // Writes the face records, count × kFaceRecordSize bytes.
-    void EncodeRecords(unsigned char* out) const;
+    void EncodeRecords(unsigned char* out);
 
     // Writes four int32 values per corner, face by face: vertex, normal,
     // texture coordinate and extra index, 0 for an index array a face lacks.
-    void GatherCorners(int32_t* out) const;
+    void GatherCorners(int32_t* out);
 
     // At most four threads, as the 32-bit reader takes: they share the
     // process's page faults, and the host's thread waits for them all.
@@ -35,8 +36,13 @@ public:
     };
 
 private:
+    template <class Work>
+    void OnEachPart(const Work& work);
+
     const Face* faces_;
     Part parts_[kMostParts];
     int partCount_ = 1;
     int64_t corners_ = 0;
+    // One pool for both blocks: its threads start once a mesh.
+    WorkerPool pool_;
 };

@@ -52,7 +52,7 @@ TEST(FaceParts, GatherEveryCornerInFaceOrder) {
             }
         }
     }
-    const FaceParts parts(model.faces.data(), kFaces);
+    FaceParts parts(model.faces.data(), kFaces);
     ASSERT_EQ(parts.CornerTotal() * 4, static_cast<int64_t>(expected.size()));
     std::vector<int32_t> gathered(expected.size() + 1, -1);
     parts.GatherCorners(gathered.data());
