@@ -7,21 +7,22 @@
 
 namespace {
 
-// A thread costs about 1.5 ms to start under Wine: each takes at least this
-// much, whose faults cost several times that.
-constexpr std::size_t kLeastPerThread = std::size_t{4} << 20;
+// With its threads started, a share costs the pool next to nothing: a
+// share is the least that the faults of one more thread pay for.
+constexpr std::size_t kLeastPerThread = std::size_t{1} << 20;
 constexpr int kMostThreads = 4;
 // The smallest page of the systems the plug-in runs on.
 constexpr std::size_t kPageBytes = 4096;
 
 }  // namespace
 
-void TouchPages(void* block, std::size_t bytes) {
-    const int threads = static_cast<int>(
-        std::min<std::size_t>({bytes / kLeastPerThread, kMostThreads, static_cast<std::size_t>(ProcessorCount())}));
+int PageTouchThreads() { return std::min(kMostThreads, ProcessorCount()); }
+
+void TouchPages(WorkerPool& pool, void* block, std::size_t bytes) {
+    const int threads =
+        static_cast<int>(std::min<std::size_t>(bytes / kLeastPerThread, static_cast<std::size_t>(pool.Threads())));
     if (threads < 2) return;
     const std::size_t share = (bytes / threads + kPageBytes - 1) / kPageBytes * kPageBytes;
-    WorkerPool pool(threads);
     pool.Run(static_cast<uint32_t>(threads), [&](uint32_t part, int) {
         const std::size_t from = std::min(bytes, share * part);
         unsigned char* start = static_cast<unsigned char*>(block) + from;

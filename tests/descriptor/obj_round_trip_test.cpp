@@ -56,6 +56,29 @@ TEST_F(ObjRoundTrip, SmallTexts) {
     }
 }
 
+// A model whose faces come back on threads: faces of three, four and ten
+// corners, the last more than a face sets aside without a block.
+TEST_F(ObjRoundTrip, AModelLargeEnoughForThreads) {
+    constexpr int kPositions = 10000;
+    constexpr int kFaces = 200000;
+    std::string obj;
+    for (int i = 0; i < kPositions; ++i) {
+        const std::string at = std::to_string(i % 100) + " " + std::to_string(i / 100);
+        obj += "v " + at + " " + std::to_string(i % 7) + "\nvt 0." + std::to_string(i % 10) + " 0.5\nvn 0 " + at + "\n";
+    }
+    for (int face = 0; face < kFaces; ++face) {
+        constexpr int kCorners[] = {3, 4, 3, 10};
+        obj += "f";
+        for (int corner = 0; corner < kCorners[face % 4]; ++corner) {
+            const std::string index = std::to_string((face + corner * 7) % kPositions + 1);
+            obj += " " + index + "/" + index + "/" + index;
+        }
+        obj += "\n";
+    }
+    const ScenePtr scene = LoadText(obj, {});
+    ExpectRoundTrip(scene.get());
+}
+
 TEST_F(ObjRoundTrip, EveryCorpusFile) {
     SKIP_WITHOUT_CORPUS();
     const std::vector<std::filesystem::path> files = corpus::Files({".obj"});

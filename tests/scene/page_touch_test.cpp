@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "threads/thread_layer.h"
+#include "threads/worker_pool.h"
 
 namespace {
 
@@ -16,13 +16,14 @@ TEST(PageTouch, WritesOnlyZerosAndOnlyInsideTheBlock) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     constexpr std::size_t kGuard = 8192;
     constexpr unsigned char kHeld = 0xA5;
+    WorkerPool pool(PageTouchThreads());
     // Too small to share; shared by two threads, the second short of its
     // share; shared by four, not starting on a page.
-    for (const std::size_t bytes : {kMiB, 8 * kMiB + 123, 16 * kMiB + 5000}) {
+    for (const std::size_t bytes : {kMiB, 2 * kMiB + 123, 16 * kMiB + 5000}) {
         SCOPED_TRACE(bytes);
         std::vector<unsigned char> memory(bytes + 2 * kGuard + 7, kHeld);
         unsigned char* const block = memory.data() + kGuard + 7;
-        TouchPages(block, bytes);
+        TouchPages(pool, block, bytes);
         std::size_t zeros = 0;
         for (std::size_t i = 0; i < memory.size(); ++i) {
             const unsigned char* at = memory.data() + i;
@@ -34,7 +35,7 @@ TEST(PageTouch, WritesOnlyZerosAndOnlyInsideTheBlock) {
             }
         }
         // A block shared among threads has each of its pages touched.
-        if (bytes >= 8 * kMiB && ProcessorCount() >= 2) {
+        if (bytes >= 2 * kMiB && pool.Threads() >= 2) {
             EXPECT_GE(zeros, bytes / 4096);
         }
     }
