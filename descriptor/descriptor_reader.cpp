@@ -107,8 +107,9 @@ bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC 
     return true;
 }
 
-// The face records decoded in place, on a worker while the host copies the
-// corner values, and the faces then shared out for their lists.
+// The face records decoded in place where they are not the faces already,
+// and the faces shared out for their lists, on a worker while the host
+// copies the corner values.
 struct FaceDecode {
     const unsigned char* records;
     int32_t count;
@@ -119,7 +120,7 @@ struct FaceDecode {
 
     static void Run(void* decode) noexcept {
         const auto& self = *static_cast<const FaceDecode*>(decode);
-        DecodeFaceRecords(self.records, self.count, self.faces);
+        if constexpr (!kRecordsAreFaces) DecodeFaceRecords(self.records, self.count, self.faces);
         self.corners->Plan(self.parts);
     }
 };
@@ -157,9 +158,11 @@ bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& m
     pool.Submit(decode.job);
     if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, corners);
     pool.Wait(decode.job);
+    // Until their lists are started, the faces may hold the sender's addresses.
+    if (!spread.Start(pool)) return false;
     mesh.faces = reinterpret_cast<Face*>(block.release());
     mesh.faceCount = count;
-    return spread.Start(pool);
+    return true;
 }
 
 // Every line array holds `lineCount` elements, which the last line key

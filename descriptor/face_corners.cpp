@@ -105,6 +105,7 @@ void CornerSpread::Spread(const Part& part) const {
         const int32_t corners = face.cornerCount;
         if (corners <= 0 || corners > (valueCount - next) / 4) {
             face.cornerCount = 0;
+            face.vertexIndices = face.normalIndices = face.uvIndices = face.extraIndices = nullptr;
             continue;
         }
         int32_t* const vertex = values_ + next;

@@ -14,7 +14,8 @@ class CornerSpread {
 public:
     // Faces whose corners are negative in number or not all in the
     // `valueCount` values keep 0 corners and no lists; later faces still
-    // take theirs.
+    // take theirs. Every face's four list addresses are written, whatever
+    // they held.
     CornerSpread(Face* faces, int32_t faceCount, int32_t* values, int32_t valueCount);
     // Waits for the workers.
     ~CornerSpread();

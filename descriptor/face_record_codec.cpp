@@ -1,6 +1,7 @@
 #include "descriptor/face_record_codec.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 // Words are copied whole: the record is little-endian, as the builds are.
@@ -20,6 +21,14 @@ enum FaceWord : std::size_t {
     kUvIndices = 7,
     kReserved = 8,
 };
+
+static_assert(!kRecordsAreFaces ||
+              (offsetof(Face, cornerCount) == kCornerCount * 4 && offsetof(Face, vertexIndices) == kVertexIndices * 4 &&
+               offsetof(Face, faceKind) == kFaceKind * 4 && offsetof(Face, faceMode) == kFaceMode * 4 &&
+               offsetof(Face, materialIndex) == kMaterialIndex * 4 &&
+               offsetof(Face, normalIndices) == kNormalIndices * 4 &&
+               offsetof(Face, extraIndices) == kExtraIndices * 4 && offsetof(Face, uvIndices) == kUvIndices * 4 &&
+               offsetof(Face, reserved) == kReserved * 4));
 
 void PutWord(unsigned char* record, FaceWord word, uint32_t value) { std::memcpy(record + word * 4, &value, 4); }
 

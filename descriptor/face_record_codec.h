@@ -10,6 +10,12 @@
 
 inline constexpr std::size_t kFaceRecordSize = 36;
 
+// In the 32-bit build the record is the Face as it lies in memory: records
+// received where the faces lie are the faces already, but for the words
+// that hold the sender's addresses, which the reader replaces with the
+// faces' own lists (or null) as it gives them their lists.
+inline constexpr bool kRecordsAreFaces = sizeof(Face) == kFaceRecordSize;
+
 // Writes `count` records to `out` (count × 36 bytes). The words that hold
 // the per-corner arrays' addresses carry the sender's own addresses, cut to
 // 32 bits; they mean nothing to a receiver.

@@ -10,7 +10,10 @@ namespace {
 // With its threads started, a share costs the pool next to nothing: a
 // share is the least that the faults of one more thread pay for.
 constexpr std::size_t kLeastPerThread = std::size_t{1} << 20;
-constexpr int kMostThreads = 4;
+// Under Wine, on a machine of 15 cores with others at work, the read back
+// of a million faces touched its 116 MB in 24 ms on four threads, 17 on
+// seven or eight, and no less on twelve.
+constexpr int kMostThreads = 8;
 // The smallest page of the systems the plug-in runs on.
 constexpr std::size_t kPageBytes = 4096;
 
