@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "descriptor/animation_descriptors.h"
@@ -40,20 +41,14 @@ int32_t DataSize(const DescriptorServices& services, DescriptorRef object, FourC
     return std::max(size, 0);
 }
 
-// Whole elements of `elementSize` bytes under `key`; 0 when the key is absent.
-int32_t ElementsUnder(const DescriptorServices& services, DescriptorRef object, FourCC key,
-                      std::size_t elementSize) {
-    return static_cast<int32_t>(DataSize(services, object, key) / static_cast<int32_t>(elementSize));
-}
-
 // What one read back keeps beside the scene it builds: the threads that
-// start with its first block large enough to share, kept for its later
-// blocks and its faces, and the faces of its last mesh being given their
+// start with its first mesh whose blocks are large enough to share, kept
+// for its later meshes, and the faces of its last mesh being given their
 // lists on them meanwhile.
 class ReadBackWork {
 public:
-    // The pool for a block of `bytes`: its owner alone until a block large
-    // enough has come.
+    // The pool for a mesh of `bytes` in fresh blocks: its owner alone until
+    // a mesh large enough has come.
     WorkerPool& PoolFor(std::size_t bytes) {
         if (!threads_.has_value() && bytes >= kBlockWorthThreads) threads_.emplace(PageTouchThreads());
         return threads_.has_value() ? *threads_ : owner_;
@@ -72,38 +67,58 @@ private:
     std::optional<CornerSpread> corners_;
 };
 
-// Reads the block under `key` into a new array of `elements` elements; what
-// the block lacks is cleared, what it holds beyond them is not copied. With
-// no elements the array stays absent. False when memory ran out.
+// One data block of a mesh on its way into its array: every array of the
+// mesh is sized and made before any is filled, so that the workers touch
+// the pages of the later ones while the host copies into the earlier.
+struct ArrayRead {
+    FourCC key;
+    int32_t size;       // the block's bytes, as the host tells them
+    std::size_t bytes;  // the array's
+    std::size_t elementSize;
+    void* array;
+    int touched;        // its number in the mesh's PageTouch
+};
+
+// The arrays of one mesh: positions, normals, three line arrays, vertex
+// normals, texture coordinates.
+struct ArrayReads {
+    ArrayRead read[7];
+    int count = 0;
+};
+
+// Makes the array of `elements` elements for the block of `size` bytes
+// under `key` into `field` and notes it in `reads`; with no elements the
+// array stays absent. False when memory ran out.
 template <class Element>
-bool ReadArray(const DescriptorServices& services, DescriptorRef object, FourCC key, int32_t elements,
-               Element** array, ReadBackWork& work) {
+bool MakeArray(FourCC key, int32_t size, int32_t elements, Element*& field, ArrayReads& reads) {
     if (elements <= 0) return true;
-    const int32_t size = DataSize(services, object, key);
-    const auto bytes = static_cast<int64_t>(elements) * static_cast<int64_t>(sizeof(Element));
-    if (size == bytes) {
-        auto* block = AllocArray<Element>(elements);
-        if (block == nullptr) return false;
-        TouchPages(work.PoolFor(static_cast<std::size_t>(bytes)), block, static_cast<std::size_t>(bytes));
-        services.descriptors.getData(object, key, block);
-        *array = block;
+    const auto bytes = static_cast<std::size_t>(elements) * sizeof(Element);
+    // An array that a block of another length fills only in part is cleared first.
+    const bool whole = size == static_cast<int64_t>(bytes);
+    Element* array = whole ? AllocArray<Element>(elements) : AllocZeroedArray<Element>(elements);
+    if (array == nullptr) return false;
+    field = array;
+    reads.read[reads.count++] = {key, size, bytes, sizeof(Element), array, -1};
+    return true;
+}
+
+// Copies the block into its array once its pages are touched; what the
+// block lacks stays cleared, and neither what it holds beyond the array nor
+// a part of an element is copied. False when memory ran out.
+bool FillArray(const DescriptorServices& services, DescriptorRef object, const ArrayRead& read, PageTouch& touch) {
+    if (read.size == static_cast<int64_t>(read.bytes)) {
+        touch.Wait(read.touched);
+        services.descriptors.getData(object, read.key, read.array);
         return true;
     }
-    auto* block = AllocZeroedArray<Element>(elements);
-    if (block == nullptr) return false;
-    if (size > 0) {
-        // getData copies the whole block, so a block of another length goes
-        // through a buffer of its own.
-        const Block received(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(size))));
-        if (received == nullptr) {
-            ReleaseBlock(block);
-            return false;
-        }
-        services.descriptors.getData(object, key, received.get());
-        const int64_t whole = size - size % static_cast<int64_t>(sizeof(Element));
-        std::memcpy(block, received.get(), static_cast<std::size_t>(std::min(whole, bytes)));
-    }
-    *array = block;
+    if (read.size <= 0) return true;
+    // getData copies the whole block, so a block of another length goes
+    // through a buffer of its own.
+    const Block received(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(read.size))));
+    if (received == nullptr) return false;
+    services.descriptors.getData(object, read.key, received.get());
+    const auto whole = static_cast<std::size_t>(read.size) / read.elementSize * read.elementSize;
+    std::memcpy(read.array, received.get(), std::min(whole, read.bytes));
     return true;
 }
 
@@ -129,73 +144,132 @@ struct FaceDecode {
 // face records, then each face's vertex, normal, texture coordinate and
 // extra lists back to back (FreeMeshArrays knows the lists inside a faces
 // block), so that a million faces are one block, not five million, and
-// nothing passes through a buffer. The faces may still be getting their
-// lists when it answers (ReadBackWork::Finish).
-bool ReadFaces(const DescriptorServices& services, DescriptorRef object, Mesh& mesh, ReadBackWork& work) {
-    const int32_t faceBytes = DataSize(services, object, "facl"_fcc);
-    const auto count = static_cast<int32_t>(faceBytes / static_cast<int32_t>(kFaceRecordSize));
-    if (count <= 0) return true;
-    const int32_t cornerBytes = DataSize(services, object, "faci"_fcc);
-    const uint64_t recordBytes = static_cast<uint64_t>(count) * sizeof(Face);
-    // getData copies a block whole, a ragged end with it.
-    const auto tail = static_cast<uint64_t>(std::max(cornerBytes, faceBytes % int32_t{kFaceRecordSize}));
-    if (recordBytes + tail > std::numeric_limits<std::size_t>::max()) return false;
-    const auto blockBytes = static_cast<std::size_t>(recordBytes + tail);
-    Block block(static_cast<unsigned char*>(AllocBlock(blockBytes)));
-    if (block == nullptr) return false;
-    WorkerPool& pool = work.PoolFor(blockBytes);
-    TouchPages(pool, block.get(), blockBytes);
-    // 'facl' lands at the end of the records' room and is decoded in place.
-    unsigned char* const records = block.get() + (recordBytes - static_cast<uint64_t>(count) * kFaceRecordSize);
-    services.descriptors.getData(object, "facl"_fcc, records);
-    auto* const faces = reinterpret_cast<Face*>(block.get());
-    auto* const corners = reinterpret_cast<int32_t*>(block.get() + recordBytes);
-    const auto valueCount = static_cast<int32_t>(cornerBytes / static_cast<int32_t>(sizeof(int32_t)));
-    CornerSpread& spread = work.SpreadFor(faces, count, corners, valueCount);
-    FaceDecode decode{records, count, faces, &spread, pool.Threads() - 1, {}};
-    decode.job.run = FaceDecode::Run;
-    decode.job.argument = &decode;
-    pool.Submit(decode.job);
-    if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, corners);
-    pool.Wait(decode.job);
-    // Until their lists are started, the faces may hold the sender's addresses.
-    if (!spread.Start(pool)) return false;
-    mesh.faces = reinterpret_cast<Face*>(block.release());
-    mesh.faceCount = count;
-    return true;
-}
+// nothing passes through a buffer.
+class FacesRead {
+public:
+    FacesRead(const DescriptorServices& services, DescriptorRef object)
+        : faceBytes_(DataSize(services, object, "facl"_fcc)),
+          count_(static_cast<int32_t>(faceBytes_ / static_cast<int32_t>(kFaceRecordSize))),
+          cornerBytes_(count_ > 0 ? DataSize(services, object, "faci"_fcc) : 0) {}
 
+    // Makes the block; false when memory ran out.
+    bool Make() {
+        if (count_ <= 0) return true;
+        recordBytes_ = static_cast<uint64_t>(count_) * sizeof(Face);
+        // getData copies a block whole, a ragged end with it.
+        const auto tail = static_cast<uint64_t>(std::max(cornerBytes_, faceBytes_ % int32_t{kFaceRecordSize}));
+        if (recordBytes_ + tail > std::numeric_limits<std::size_t>::max()) return false;
+        blockBytes_ = static_cast<std::size_t>(recordBytes_ + tail);
+        block_.reset(static_cast<unsigned char*>(AllocBlock(blockBytes_)));
+        return block_ != nullptr;
+    }
+    std::size_t Bytes() const { return blockBytes_; }
+
+    // The records' room, then the corner values, touched one after the other.
+    void Queue(PageTouch& touch) {
+        if (block_ == nullptr) return;
+        recordsTouched_ = touch.Add(block_.get(), static_cast<std::size_t>(recordBytes_));
+        cornersTouched_ = touch.Add(block_.get() + recordBytes_, blockBytes_ - static_cast<std::size_t>(recordBytes_));
+    }
+
+    // Fills the block and hands the faces to the mesh; they may still be
+    // getting their lists when it answers (ReadBackWork::Finish). False
+    // when memory ran out.
+    bool Fill(const DescriptorServices& services, DescriptorRef object, PageTouch& touch, WorkerPool& pool,
+              ReadBackWork& work, Mesh& mesh) {
+        if (block_ == nullptr) return true;
+        // 'facl' lands at the end of the records' room and is decoded in place.
+        unsigned char* const records = block_.get() + (recordBytes_ - static_cast<uint64_t>(count_) * kFaceRecordSize);
+        touch.Wait(recordsTouched_);
+        services.descriptors.getData(object, "facl"_fcc, records);
+        auto* const faces = reinterpret_cast<Face*>(block_.get());
+        auto* const corners = reinterpret_cast<int32_t*>(block_.get() + recordBytes_);
+        const auto valueCount = static_cast<int32_t>(cornerBytes_ / static_cast<int32_t>(sizeof(int32_t)));
+        CornerSpread& spread = work.SpreadFor(faces, count_, corners, valueCount);
+        FaceDecode decode{records, count_, faces, &spread, pool.Threads() - 1, {}};
+        decode.job.run = FaceDecode::Run;
+        decode.job.argument = &decode;
+        pool.Submit(decode.job);
+        touch.Wait(cornersTouched_);
+        if (valueCount > 0) services.descriptors.getData(object, "faci"_fcc, corners);
+        pool.Wait(decode.job);
+        // Until their lists are started, the faces may hold the sender's addresses.
+        if (!spread.Start(pool)) return false;
+        mesh.faces = reinterpret_cast<Face*>(block_.release());
+        mesh.faceCount = count_;
+        return true;
+    }
+
+private:
+    int32_t faceBytes_;
+    int32_t count_;
+    int32_t cornerBytes_;
+    uint64_t recordBytes_ = 0;
+    std::size_t blockBytes_ = 0;
+    Block block_;
+    int recordsTouched_ = -1;
+    int cornersTouched_ = -1;
+};
+
+// Sizes and makes every array of the mesh and its faces block, then fills
+// them in key order while the workers touch the pages of those to come.
 // Every line array holds `lineCount` elements, which the last line key
 // present decides, so that no element a reader expects lies outside it.
-bool ReadLines(const DescriptorServices& services, DescriptorRef object, Mesh& mesh, ReadBackWork& work) {
+bool ReadMeshBlocks(const DescriptorServices& services, DescriptorRef object, Mesh& mesh, ReadBackWork& work) {
+    const int32_t vertexBytes = DataSize(services, object, "verl"_fcc);
+    mesh.vertexCount = vertexBytes / static_cast<int32_t>(sizeof(Vec3));
+    const int32_t normalBytes = DataSize(services, object, "nrml"_fcc);
+    mesh.normalCount = normalBytes / static_cast<int32_t>(sizeof(Vec3));
+    int32_t lineBytes[3] = {};
+    int k = 0;
     for (auto [key, size] : {std::pair{"lncl"_fcc, sizeof(Vec3)}, std::pair{"lnfl"_fcc, sizeof(Vec3)},
                              std::pair{"lnmt"_fcc, sizeof(int32_t)}}) {
         uint8_t present = 0;
         services.descriptors.containsKey(object, key, &present);
-        if (present != 0) mesh.lineCount = ElementsUnder(services, object, key, size);
+        if (present != 0) {
+            lineBytes[k] = DataSize(services, object, key);
+            mesh.lineCount = lineBytes[k] / static_cast<int32_t>(size);
+        }
+        ++k;
     }
-    return ReadArray(services, object, "lncl"_fcc, mesh.lineCount, &mesh.lineColors, work) &&
-           ReadArray(services, object, "lnfl"_fcc, mesh.lineCount, &mesh.lineFlags, work) &&
-           ReadArray(services, object, "lnmt"_fcc, mesh.lineCount, &mesh.lineMaterials, work);
-}
+    const int32_t vertexNormalBytes = DataSize(services, object, "vnvl"_fcc);
+    mesh.vertexNormalCount = vertexNormalBytes / static_cast<int32_t>(sizeof(Vec3));
+    const int32_t uvBytes = DataSize(services, object, "uvl "_fcc);
+    mesh.uvCount = uvBytes / static_cast<int32_t>(sizeof(Vec2));
+    FacesRead faces(services, object);
 
-template <class Element>
-bool ReadCountedArray(const DescriptorServices& services, DescriptorRef object, FourCC key, int32_t& count,
-                      Element** array, ReadBackWork& work) {
-    count = ElementsUnder(services, object, key, sizeof(Element));
-    return ReadArray(services, object, key, count, array, work);
+    ArrayReads reads;
+    if (!MakeArray("verl"_fcc, vertexBytes, mesh.vertexCount, mesh.vertices, reads) ||
+        !MakeArray("nrml"_fcc, normalBytes, mesh.normalCount, mesh.normals, reads) ||
+        !MakeArray("lncl"_fcc, lineBytes[0], mesh.lineCount, mesh.lineColors, reads) ||
+        !MakeArray("lnfl"_fcc, lineBytes[1], mesh.lineCount, mesh.lineFlags, reads) ||
+        !MakeArray("lnmt"_fcc, lineBytes[2], mesh.lineCount, mesh.lineMaterials, reads) ||
+        !MakeArray("vnvl"_fcc, vertexNormalBytes, mesh.vertexNormalCount, mesh.vertexNormals, reads) ||
+        !MakeArray("uvl "_fcc, uvBytes, mesh.uvCount, mesh.uvs, reads) || !faces.Make()) {
+        return false;
+    }
+
+    const std::span<ArrayRead> arrays(reads.read, static_cast<std::size_t>(reads.count));
+    std::size_t fresh = faces.Bytes();
+    for (const ArrayRead& read : arrays) fresh += read.bytes;
+    WorkerPool& pool = work.PoolFor(fresh);
+    // Ends before the blocks can be released, which happens only after the
+    // mesh has been read.
+    PageTouch touch(pool);
+    for (ArrayRead& read : arrays) {
+        if (read.size == static_cast<int64_t>(read.bytes)) read.touched = touch.Add(read.array, read.bytes);
+    }
+    faces.Queue(touch);
+    touch.Start();
+    for (const ArrayRead& read : arrays) {
+        if (!FillArray(services, object, read, touch)) return false;
+    }
+    return faces.Fill(services, object, touch, pool, work, mesh);
 }
 
 bool ReadMesh(const DescriptorServices& services, DescriptorRef object, Mesh& mesh, ReadBackWork& work) {
     FetchFields(services, object, &mesh, kMeshNameFields);
-    const bool complete =
-        ReadCountedArray(services, object, "verl"_fcc, mesh.vertexCount, &mesh.vertices, work) &&
-        ReadCountedArray(services, object, "nrml"_fcc, mesh.normalCount, &mesh.normals, work) &&
-        ReadLines(services, object, mesh, work) &&
-        ReadCountedArray(services, object, "vnvl"_fcc, mesh.vertexNormalCount, &mesh.vertexNormals, work) &&
-        ReadCountedArray(services, object, "uvl "_fcc, mesh.uvCount, &mesh.uvs, work) &&
-        ReadFaces(services, object, mesh, work);
-    if (!complete || !FetchMatrix(services, object, mesh.matrix)) return false;
+    if (!ReadMeshBlocks(services, object, mesh, work) || !FetchMatrix(services, object, mesh.matrix)) return false;
     FetchFields(services, object, &mesh, kMeshTailFields);
     return true;
 }

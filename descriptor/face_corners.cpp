@@ -82,7 +82,9 @@ void TurnCorners(int32_t* values) {
     int32_t received[4 * kCorners];
     std::memcpy(received, values, sizeof received);
     for (int32_t list = 0; list < 4; ++list) {
-        for (int32_t corner = 0; corner < kCorners; ++corner) values[list * kCorners + corner] = received[4 * corner + list];
+        for (int32_t corner = 0; corner < kCorners; ++corner) {
+            values[list * kCorners + corner] = received[4 * corner + list];
+        }
     }
 }
 
