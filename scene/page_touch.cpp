@@ -9,9 +9,10 @@
 namespace {
 
 // Under Wine, on a machine of 15 cores with others at work, the read back
-// of a million faces touched its 116 MB in 24 ms on four threads, 17 on
-// seven or eight, and no less on twelve.
-constexpr int kMostThreads = 8;
+// of a million faces touched its 116 MB in 24 ms on four threads and 17 on
+// eight, but each thread past four added about 0.9 MiB to the open's peak
+// working set, which the read back reaches.
+constexpr int kMostThreads = 4;
 // The pieces that threads take one at a time: small enough that a block's
 // last piece keeps no one waiting for long, large enough that taking one
 // costs next to nothing beside its faults.
