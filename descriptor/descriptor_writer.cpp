@@ -38,30 +38,76 @@ bool StoreArray(const DescriptorServices& services, DescriptorRef mesh, FourCC k
     return true;
 }
 
-// 'facl' and 'faci' are built in turn in one buffer: the blocks are the
-// largest a mesh sends, and every block of fresh memory costs its pages.
-bool StoreFaceBlocks(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
-    if (model.faceCount <= 0 || model.faces == nullptr) return true;
-    FaceParts parts(model.faces, model.faceCount);
-    const int64_t faceBytes = int64_t{model.faceCount} * int64_t{kFaceRecordSize};
-    const int64_t cornerBytes = parts.CornerTotal() * 4 * int64_t{sizeof(int32_t)};
-    if (!Sendable(faceBytes) || !Sendable(cornerBytes)) return false;
-    const auto bufferBytes = static_cast<std::size_t>(std::max(faceBytes, cornerBytes));
-    const Block buffer(static_cast<unsigned char*>(AllocBlock(bufferBytes)));
-    if (buffer == nullptr) return false;
-    parts.EncodeRecords(buffer.get());
-    services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(faceBytes), buffer.get());
-    if (cornerBytes > 0) {
-        parts.GatherCorners(reinterpret_cast<int32_t*>(buffer.get()));
-        services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(cornerBytes), buffer.get());
-    }
-    return true;
-}
+// Where the face record is the runtime's Face (the 32-bit build, whose
+// layout protocol/scene_records_layout.h fixes), 'facl' is the faces as they
+// lie in memory and goes to the host without a copy of the plug-in's own.
+constexpr bool kFacesAreRecords = sizeof(Face) == kFaceRecordSize;
 
-// False when memory ran out or an array is too large to send.
-bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model) {
+// A mesh's two face blocks. The corners are gathered into a block of their
+// own on worker threads from the start, while this thread sends the mesh's
+// other arrays; a writer that owns the scene then releases the faces' index
+// arrays on the workers while the host copies the face records and the
+// corners.
+class FaceBlocks {
+public:
+    explicit FaceBlocks(const Mesh& model)
+        : model_(model),
+          parts_(model.faces, model.faces != nullptr ? model.faceCount : 0),
+          faceBytes_(model.faces != nullptr ? int64_t{std::max(model.faceCount, 0)} * int64_t{kFaceRecordSize} : 0),
+          cornerBytes_(parts_.CornerTotal() * 4 * int64_t{sizeof(int32_t)}) {
+        if (!Sendable(faceBytes_) || !Sendable(cornerBytes_) || cornerBytes_ == 0) return;
+        corners_.reset(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(cornerBytes_))));
+        if (corners_ != nullptr) parts_.StartCorners(reinterpret_cast<int32_t*>(corners_.get()));
+    }
+
+    // False when the blocks cannot be sent: too large for setData, or no
+    // memory for the corners.
+    bool Ready() const {
+        return Sendable(faceBytes_) && Sendable(cornerBytes_) && (cornerBytes_ == 0 || corners_ != nullptr);
+    }
+
+    // Sends 'facl' and 'faci'; when the mesh is `owned`, its arrays go
+    // while the host copies the two. False when memory ran out.
+    bool Send(const DescriptorServices& services, DescriptorRef mesh, Mesh* owned) {
+        parts_.FinishCorners();
+        if (owned != nullptr) parts_.StartReleasing(*owned);
+        if (faceBytes_ > 0 && !SendRecords(services, mesh)) return false;
+        if (cornerBytes_ > 0) {
+            services.descriptors.setData(mesh, "faci"_fcc, static_cast<int32_t>(cornerBytes_), corners_.get());
+        }
+        corners_.reset();
+        parts_.FinishReleasing();
+        return true;
+    }
+
+private:
+    bool SendRecords(const DescriptorServices& services, DescriptorRef mesh) {
+        if constexpr (kFacesAreRecords) {
+            services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(faceBytes_), model_.faces);
+        } else {
+            const Block records(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(faceBytes_))));
+            if (records == nullptr) return false;
+            parts_.EncodeRecords(records.get());
+            services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(faceBytes_), records.get());
+        }
+        return true;
+    }
+
+    const Mesh& model_;
+    // Before the parts, so that it goes once their threads are done with it.
+    Block corners_;
+    FaceParts parts_;
+    const int64_t faceBytes_;
+    const int64_t cornerBytes_;
+};
+
+// False when memory ran out or an array is too large to send. `owned`, the
+// mesh itself when the writer owns the scene, lets its arrays go once sent.
+bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mesh& model, Mesh* owned) {
     StoreFields(services, mesh, &model, kMeshNameFields);
+    FaceBlocks faces(model);
     const bool stored =
+        faces.Ready() &&
         StoreArray(services, mesh, "verl"_fcc, model.vertices, model.vertexCount, sizeof(Vec3)) &&
         StoreArray(services, mesh, "nrml"_fcc, model.normals, model.normalCount, sizeof(Vec3)) &&
         StoreArray(services, mesh, "lncl"_fcc, model.lineColors, model.lineCount, sizeof(Vec3)) &&
@@ -69,7 +115,7 @@ bool StoreMesh(const DescriptorServices& services, DescriptorRef mesh, const Mes
         StoreArray(services, mesh, "lnmt"_fcc, model.lineMaterials, model.lineCount, sizeof(int32_t)) &&
         StoreArray(services, mesh, "vnvl"_fcc, model.vertexNormals, model.vertexNormalCount, sizeof(Vec3)) &&
         StoreArray(services, mesh, "uvl "_fcc, model.uvs, model.uvCount, sizeof(Vec2)) &&
-        StoreFaceBlocks(services, mesh, model);
+        faces.Send(services, mesh, owned);
     if (!stored || !StoreMatrix(services, mesh, model.matrix)) return false;
     StoreFields(services, mesh, &model, kMeshTailFields);
     return true;
@@ -86,8 +132,9 @@ bool WriteRecords(const DescriptorServices& services, DescriptorRef top, FourCC 
 
 // The whole tree of the scene under a new top-level descriptor, or 0 when
 // the services made none, memory ran out or an array could not be sent;
-// a tree left unfinished is disposed of here.
-DescriptorRef BuildTree(const DescriptorServices& services, const Scene& scene) {
+// a tree left unfinished is disposed of here. A writer that `owns` the
+// scene lets its faces' index arrays go as soon as they are gathered.
+DescriptorRef BuildTree(const DescriptorServices& services, const Scene& scene, bool owns) {
     DescriptorRef top = 0;
     services.descriptors.newDescriptor(&top);
     if (top == 0) return 0;
@@ -103,7 +150,8 @@ DescriptorRef BuildTree(const DescriptorServices& services, const Scene& scene) 
         WriteObjectList(services, top, "mshl"_fcc, "msho"_fcc, scene.meshes,
                         [&](DescriptorRef object, const Mesh& mesh) {
                             faceTotal += mesh.faceCount;
-                            return StoreMesh(services, object, mesh);
+                            // A scene that the writer owns is its own to change.
+                            return StoreMesh(services, object, mesh, owns ? const_cast<Mesh*>(&mesh) : nullptr);
                         }) &&
         WriteMaterialList(services, top, scene) && WriteAnimationList(services, top, scene);
     if (!stored) {
@@ -127,7 +175,7 @@ int16_t WriteSceneDescriptor(const DescriptorService* descriptorService, const L
                              const Scene* scene, HostHandle* where) {
     if (descriptorService == nullptr || listService == nullptr || scene == nullptr || where == nullptr) return 0;
     const DescriptorServices services{*descriptorService, *listService};
-    const DescriptorRef top = BuildTree(services, *scene);
+    const DescriptorRef top = BuildTree(services, *scene, false);
     return top != 0 ? Flatten(services, top, where) : 0;
 }
 
@@ -140,12 +188,14 @@ int16_t WriteSceneDescriptorAndRelease(const DescriptorService* descriptorServic
         return 0;
     }
     const DescriptorServices services{*descriptorService, *listService};
-    const DescriptorRef top = BuildTree(services, *taken);
+    const DescriptorRef top = BuildTree(services, *taken, true);
     // The tree holds copies of everything now: the scene goes before the
     // flattening, which makes one more copy of the whole tree in one block.
-    // It goes on this thread: its small blocks released in parts on four
-    // threads took 56 to 73 ms of a million triangles under Wine, against
-    // 37 ms here.
+    // A large mesh's index arrays, its four million small blocks, went on
+    // worker threads while the host copied its face blocks; what is left
+    // goes here, its large arrays on this thread: given back to the system
+    // beside the host's copying, they slowed the host by about as much as
+    // they took here.
     FreeScene(taken);
     return top != 0 ? Flatten(services, top, where) : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "descriptor/face_record_codec.h"
+#include "scene/block_heap.h"
 #include "threads/thread_layer.h"
 
 namespace {
@@ -28,15 +29,26 @@ int Split(int32_t count, Part (&parts)[FaceParts::kMostParts]) {
     return partCount;
 }
 
+// The owner is busy with the host while the workers gather, so each part
+// has a worker of its own; a single part runs on the owner.
+int PoolThreads(int partCount) { return partCount > 1 ? partCount + 1 : 1; }
+
 }  // namespace
 
 FaceParts::FaceParts(const Face* faces, int32_t count)
-    : faces_(faces), partCount_(Split(faces != nullptr ? std::max(count, 0) : 0, parts_)), pool_(partCount_) {
+    : faces_(faces),
+      partCount_(Split(faces != nullptr ? std::max(count, 0) : 0, parts_)),
+      pool_(PoolThreads(partCount_)) {
     for (int p = 0; p < partCount_; ++p) {
         Part& part = parts_[p];
         part.firstCorner = corners_;
         for (int32_t i = part.begin; i < part.end; ++i) corners_ += CornersOf(faces[i]);
     }
+}
+
+FaceParts::~FaceParts() {
+    FinishCorners();
+    FinishReleasing();
 }
 
 template <class Work>
@@ -50,17 +62,69 @@ void FaceParts::EncodeRecords(unsigned char* out) {
     });
 }
 
-void FaceParts::GatherCorners(int32_t* out) {
-    OnEachPart([&](const Part& part) {
-        int32_t* next = out + part.firstCorner * 4;
-        for (int32_t i = part.begin; i < part.end; ++i) {
-            const Face& face = faces_[i];
-            for (int32_t corner = 0; corner < CornersOf(face); ++corner) {
-                *next++ = IndexAt(face.vertexIndices, corner);
-                *next++ = IndexAt(face.normalIndices, corner);
-                *next++ = IndexAt(face.uvIndices, corner);
-                *next++ = IndexAt(face.extraIndices, corner);
-            }
+void FaceParts::GatherPart(FaceParts& parts, const Part& part) {
+    int32_t* next = parts.cornersOut_ + part.firstCorner * 4;
+    for (int32_t i = part.begin; i < part.end; ++i) {
+        const Face& face = parts.faces_[i];
+        for (int32_t corner = 0; corner < CornersOf(face); ++corner) {
+            *next++ = IndexAt(face.vertexIndices, corner);
+            *next++ = IndexAt(face.normalIndices, corner);
+            *next++ = IndexAt(face.uvIndices, corner);
+            *next++ = IndexAt(face.extraIndices, corner);
         }
-    });
+    }
+}
+
+void FaceParts::ReleasePart(FaceParts& parts, const Part& part) {
+    ReleaseFaceLists(parts.releasing_->faces, part.begin, part.end);
+    // The blocks went back to the pages of the threads that made them, most
+    // of which have ended: collected by the last part, their memory goes
+    // back to the system before the host's copies of the tree grow into it.
+    if (parts.unreleased_.fetch_sub(1, std::memory_order_acq_rel) == 1) CollectHeap();
+}
+
+void FaceParts::SubmitParts(PartJob (&jobs)[kMostParts], PartWork work) {
+    for (int p = 0; p < partCount_; ++p) {
+        PartJob& job = jobs[p];
+        job.parts = this;
+        job.part = p;
+        job.work = work;
+        job.job.argument = &job;
+        job.job.run = [](void* argument) noexcept {
+            const auto& partJob = *static_cast<const PartJob*>(argument);
+            partJob.work(*partJob.parts, partJob.parts->parts_[partJob.part]);
+        };
+        pool_.Submit(job.job);
+    }
+}
+
+void FaceParts::WaitParts(PartJob (&jobs)[kMostParts]) {
+    for (int p = 0; p < partCount_; ++p) pool_.Wait(jobs[p].job);
+}
+
+void FaceParts::StartCorners(int32_t* out) {
+    cornersOut_ = out;
+    gathering_ = true;
+    SubmitParts(cornerJobs_, GatherPart);
+}
+
+void FaceParts::FinishCorners() {
+    if (!gathering_) return;
+    WaitParts(cornerJobs_);
+    gathering_ = false;
+}
+
+void FaceParts::StartReleasing(Mesh& mesh) {
+    releasing_ = &mesh;
+    unreleased_.store(partCount_, std::memory_order_relaxed);
+    SubmitParts(releaseJobs_, ReleasePart);
+}
+
+void FaceParts::FinishReleasing() {
+    if (releasing_ == nullptr) return;
+    WaitParts(releaseJobs_);
+    // The faces' index arrays are gone: a face count of 0 leaves them be
+    // when the rest of the mesh goes.
+    releasing_->faceCount = 0;
+    releasing_ = nullptr;
 }

@@ -26,6 +26,11 @@ void* TakeHeapBlock(std::size_t size) {
 
 std::size_t BlockBytes(const void* block) { return mi_usable_size(block); }
 
-void CollectHeap() { mi_collect(true); }
+void CollectHeap() {
+    // A thread that has taken no block of its own has no heap to collect
+    // with, and would give back nothing that it released.
+    mi_thread_init();
+    mi_collect(true);
+}
 
 void ReleaseBlock(void* block) { mi_free(block); }

@@ -35,31 +35,27 @@ void FreeFaceIndices(Face& face) {
     ReleaseBlock(face.extraIndices);
 }
 
-namespace {
-
 // A mesh read back from a descriptor keeps its faces' index lists in its
 // faces block, behind the records: a million faces are then one block, not
 // four million. A list inside that block is no block of its own; one
 // outside it is.
-void FreeFaces(Face* faces, int32_t faceCount) {
+void ReleaseFaceLists(const Face* faces, int32_t begin, int32_t end) {
     const auto start = reinterpret_cast<uintptr_t>(faces);
-    const uintptr_t end = start + BlockBytes(faces);
-    for (int32_t i = 0; i < faceCount; ++i) {
-        Face& face = faces[i];
+    const uintptr_t blockEnd = start + BlockBytes(faces);
+    for (int32_t i = begin; i < end; ++i) {
+        const Face& face = faces[i];
         for (int32_t* list : {face.vertexIndices, face.normalIndices, face.uvIndices, face.extraIndices}) {
             const auto at = reinterpret_cast<uintptr_t>(list);
-            if (at < start || at >= end) ReleaseBlock(list);
+            if (at < start || at >= blockEnd) ReleaseBlock(list);
         }
     }
-    ReleaseBlock(faces);
 }
-
-}  // namespace
 
 void FreeMeshArrays(Mesh& mesh) {
     ReleaseBlock(mesh.vertices);
     ReleaseBlock(mesh.normals);
-    if (mesh.faces != nullptr) FreeFaces(mesh.faces, mesh.faceCount);
+    if (mesh.faces != nullptr) ReleaseFaceLists(mesh.faces, 0, mesh.faceCount);
+    ReleaseBlock(mesh.faces);
     ReleaseBlock(mesh.uvs);
     ReleaseBlock(mesh.vertexNormals);
     ReleaseBlock(mesh.lineColors);

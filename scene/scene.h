@@ -19,6 +19,12 @@ void FreeMeshArrays(Mesh& mesh);
 // Releases the four index arrays of the face, and nothing else.
 void FreeFaceIndices(Face& face);
 
+// Releases the index arrays of the faces [begin, end) of the block `faces`
+// that are blocks of their own, and leaves the faces as they are: their
+// words still name the arrays, so the faces go next without them (by
+// FreeMeshArrays once the mesh's face count is 0).
+void ReleaseFaceLists(const Face* faces, int32_t begin, int32_t end);
+
 // Allocates and zero-fills a record or array with AllocBlock; null when
 // memory runs out.
 void* AllocZeroed(std::size_t size);

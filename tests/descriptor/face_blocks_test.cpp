@@ -1,14 +1,19 @@
 // The face records and corner indices of a mesh large enough to be cut into
 // parts on several threads: every face and corner lands where one thread
 // writing them in order would put it, whatever corner counts and missing
-// index arrays the faces before it had.
+// index arrays the faces before it had; and the index arrays that the
+// parts release go back to the system.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "descriptor/face_blocks.h"
 #include "descriptor/face_record_codec.h"
+#include "scene/alloc_block.h"
+#include "scene/block_heap.h"
+#include "tests/scene/heap_in_use.h"
 
 namespace {
 
@@ -55,7 +60,9 @@ TEST(FaceParts, GatherEveryCornerInFaceOrder) {
     FaceParts parts(model.faces.data(), kFaces);
     ASSERT_EQ(parts.CornerTotal() * 4, static_cast<int64_t>(expected.size()));
     std::vector<int32_t> gathered(expected.size() + 1, -1);
-    parts.GatherCorners(gathered.data());
+    parts.StartCorners(gathered.data());
+    // Read while the workers live: FinishCorners waits for every part.
+    parts.FinishCorners();
     EXPECT_EQ(gathered.back(), -1) << "written past the corners";
     gathered.pop_back();
     EXPECT_EQ(gathered, expected);
@@ -70,6 +77,44 @@ TEST(FaceParts, EncodeEveryRecordAtItsPlace) {
     EXPECT_EQ(encoded.back(), 0xA5) << "written past the records";
     encoded.pop_back();
     EXPECT_EQ(encoded, expected);
+}
+
+// A large mesh as the parse leaves it: built on a thread that has ended,
+// every face with four index arrays of its own. Released part by part on
+// the workers, the arrays' pages go back to the system before the rest of
+// the mesh goes, and the mesh then goes without them.
+TEST(FaceParts, ReleasedIndexArraysGiveTheirPagesBack) {
+    constexpr int32_t kParsedFaces = 200000;  // several parts
+    const auto before = static_cast<int64_t>(HeapCommitted());
+    Mesh* mesh = nullptr;
+    std::thread([&] {
+        mesh = static_cast<Mesh*>(AllocZeroed(sizeof(Mesh)));
+        mesh->faceCount = kParsedFaces;
+        mesh->faces = static_cast<Face*>(AllocZeroed(kParsedFaces * sizeof(Face)));
+        for (int32_t i = 0; i < kParsedFaces; ++i) {
+            Face& face = mesh->faces[i];
+            face.cornerCount = 3;
+            for (int32_t** list : {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices}) {
+                *list = static_cast<int32_t*>(AllocZeroed(3 * sizeof(int32_t)));
+            }
+        }
+    }).join();
+    const int64_t held = static_cast<int64_t>(HeapCommitted()) - before;
+    const int64_t facesBlock = int64_t{kParsedFaces} * int64_t{sizeof(Face)};
+    ASSERT_GT(held, facesBlock + (int64_t{4} << 20)) << "the heap does not show what it holds";
+    {
+        FaceParts parts(mesh->faces, mesh->faceCount);
+        parts.StartReleasing(*mesh);
+        parts.FinishReleasing();
+    }
+    EXPECT_EQ(mesh->faceCount, 0);
+    ASSERT_NE(mesh->faces, nullptr) << "the face records go with the rest of the mesh";
+    // The heap keeps a little for itself, far less than the arrays' pages.
+    EXPECT_LT(static_cast<int64_t>(HeapCommitted()) - before, facesBlock + (held - facesBlock) / 4);
+    FreeMeshArrays(*mesh);
+    ReleaseBlock(mesh);
+    CollectHeap();
+    EXPECT_LT(static_cast<int64_t>(HeapCommitted()) - before, held / 4);
 }
 
 TEST(FaceParts, NoFacesHaveNoCorners) {

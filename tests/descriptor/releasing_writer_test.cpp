@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "descriptor/descriptor_writer.h"
 #include "platform/host/stores/handles.h"
+#include "scene/alloc_block.h"
 #include "scene/scene.h"
+#include "scene/scene_lists.h"
 #include "tests/common/failing_alloc.h"
 #include "tests/descriptor/descriptor_fixture.h"
 #include "tests/scene/heap_in_use.h"
@@ -50,6 +54,50 @@ TEST_F(ReleasingWriter, ReleasesTheSceneBeforeTheTreeIsFlattened) {
 
     const OwnedScene expected(RichScene());
     ExpectSameScene(*expected, *Read(handle));
+}
+
+// A mesh large enough to be cut into parts on workers, whose index arrays
+// those workers release while the host copies the face blocks: the handle
+// is the one the writer that keeps the scene makes of it, byte for byte,
+// the faces' address words included, and the scene is gone before the
+// tree is flattened.
+TEST_F(ReleasingWriter, LargeMeshGivesTheSameHandle) {
+    constexpr int32_t kLargeFaces = (3 << 16) + 5;  // three parts and a few faces
+    Scene* scene = HeldScene();
+    // Arrays of every kind, and faces of 0 to 5 corners and one below 0,
+    // each index array a block of its own as the reader makes them, some
+    // faces without texture coordinates.
+    Mesh* large = RichMesh(5, {});
+    ReleaseBlock(large->faces);
+    large->faceCount = kLargeFaces;
+    large->faces = static_cast<Face*>(AllocZeroed(kLargeFaces * sizeof(Face)));
+    for (int32_t i = 0; i < kLargeFaces; ++i) {
+        Face& face = large->faces[i];
+        face = Face{i % 7 - 1, nullptr, 87, 1, i % 3, nullptr, nullptr, nullptr, static_cast<uint32_t>(i)};
+        int32_t** lists[] = {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices};
+        for (int k = 0; k < 4 && face.cornerCount > 0; ++k) {
+            if (k == 2 && i % 11 == 0) continue;
+            *lists[k] = static_cast<int32_t*>(AllocBlock(face.cornerCount * sizeof(int32_t)));
+            for (int32_t c = 0; c < face.cornerCount; ++c) (*lists[k])[c] = i * 4 + k + c;
+        }
+    }
+    AppendToList(&scene->meshes, large);
+
+    HostHandle kept = nullptr;
+    ASSERT_EQ(WriteSceneDescriptor(&ds, &ls, scene, &kept), 1);
+    Keep(kept);
+    DescriptorService watched = ds;
+    flattening = &ds;
+    watched.toHandle = WatchedToHandle;
+    heapAtFlattening = 0;
+    HostHandle handle = nullptr;
+    ASSERT_EQ(WriteSceneDescriptorAndRelease(&watched, &ls, &scene, &handle), 1);
+    Keep(handle);
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_EQ(heapAtFlattening, heapBefore);
+    const int32_t size = standin::HandleSize(handle);
+    ASSERT_EQ(size, standin::HandleSize(kept));
+    EXPECT_EQ(std::memcmp(*handle, *kept, static_cast<std::size_t>(size)), 0);
 }
 
 TEST_F(ReleasingWriter, ReleasesTheSceneWhenAnArgumentIsMissing) {
