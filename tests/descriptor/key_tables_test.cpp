@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "descriptor/descriptor_writer.h"
+#include "descriptor/face_record_codec.h"
 #include "scene/scene_lists.h"
 #include "tests/common/failing_alloc.h"
 #include "tests/descriptor/descriptor_fixture.h"
@@ -286,7 +287,9 @@ TEST_F(KeyTables, FacesWithoutCornersSendNoIndices) {
     AppendToList(&scene->meshes, RichMesh(1, {0, 0}));
     failing_alloc::Reset();
     const DescriptorRef top = TreeOf(Write(scene.get()));
-    EXPECT_EQ(failing_alloc::Calls(), 1u) << "only the face records need a block";
+    // Where the face record is the runtime's Face, the faces go as they lie
+    // in memory and need no block; elsewhere only the records need one.
+    EXPECT_EQ(failing_alloc::Calls(), sizeof(Face) == kFaceRecordSize ? 0u : 1u);
     const DescriptorRef mesh = ObjectAt(ListAt(top, "mshl"_fcc), 0, "msho"_fcc);
     std::vector<KeySpec> expected;
     for (const KeySpec& key : kMeshKeys) {
