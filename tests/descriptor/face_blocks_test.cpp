@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "descriptor/face_blocks.h"
 #include "descriptor/face_record_codec.h"
 #include "scene/alloc_block.h"
 #include "scene/block_heap.h"
+#include "tests/common/parsed_mesh.h"
 #include "tests/scene/heap_in_use.h"
 
 namespace {
@@ -86,19 +86,7 @@ TEST(FaceParts, EncodeEveryRecordAtItsPlace) {
 TEST(FaceParts, ReleasedIndexArraysGiveTheirPagesBack) {
     constexpr int32_t kParsedFaces = 200000;  // several parts
     const auto before = static_cast<int64_t>(HeapCommitted());
-    Mesh* mesh = nullptr;
-    std::thread([&] {
-        mesh = static_cast<Mesh*>(AllocZeroed(sizeof(Mesh)));
-        mesh->faceCount = kParsedFaces;
-        mesh->faces = static_cast<Face*>(AllocZeroed(kParsedFaces * sizeof(Face)));
-        for (int32_t i = 0; i < kParsedFaces; ++i) {
-            Face& face = mesh->faces[i];
-            face.cornerCount = 3;
-            for (int32_t** list : {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices}) {
-                *list = static_cast<int32_t*>(AllocZeroed(3 * sizeof(int32_t)));
-            }
-        }
-    }).join();
+    Mesh* mesh = ParsedTriangles(kParsedFaces);
     const int64_t held = static_cast<int64_t>(HeapCommitted()) - before;
     const int64_t facesBlock = int64_t{kParsedFaces} * int64_t{sizeof(Face)};
     ASSERT_GT(held, facesBlock + (int64_t{4} << 20)) << "the heap does not show what it holds";

@@ -36,22 +36,27 @@ protected:
         return scene;
     }
 
+    // Writes the scene with the writer that takes it, which must leave the
+    // heap as it found it by the time the tree is flattened; the handle is
+    // disposed of when the test ends.
+    HostHandle WriteAndRelease(Scene* scene) {
+        DescriptorService watched = ds;
+        flattening = &ds;
+        watched.toHandle = WatchedToHandle;
+        heapAtFlattening = 0;
+        HostHandle handle = nullptr;
+        EXPECT_EQ(WriteSceneDescriptorAndRelease(&watched, &ls, &scene, &handle), 1);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(heapAtFlattening, heapBefore);
+        return Keep(handle);
+    }
+
     const std::size_t heapBefore = HeapInUse();
 };
 
 TEST_F(ReleasingWriter, ReleasesTheSceneBeforeTheTreeIsFlattened) {
-    Scene* scene = HeldScene();
-    DescriptorService watched = ds;
-    flattening = &ds;
-    watched.toHandle = WatchedToHandle;
-    heapAtFlattening = 0;
-
-    HostHandle handle = nullptr;
-    ASSERT_EQ(WriteSceneDescriptorAndRelease(&watched, &ls, &scene, &handle), 1);
-    Keep(handle);
-    EXPECT_EQ(scene, nullptr);
-    EXPECT_EQ(heapAtFlattening, heapBefore);
-
+    const HostHandle handle = WriteAndRelease(HeldScene());
+    ASSERT_NE(handle, nullptr);
     const OwnedScene expected(RichScene());
     ExpectSameScene(*expected, *Read(handle));
 }
@@ -86,15 +91,8 @@ TEST_F(ReleasingWriter, LargeMeshGivesTheSameHandle) {
     HostHandle kept = nullptr;
     ASSERT_EQ(WriteSceneDescriptor(&ds, &ls, scene, &kept), 1);
     Keep(kept);
-    DescriptorService watched = ds;
-    flattening = &ds;
-    watched.toHandle = WatchedToHandle;
-    heapAtFlattening = 0;
-    HostHandle handle = nullptr;
-    ASSERT_EQ(WriteSceneDescriptorAndRelease(&watched, &ls, &scene, &handle), 1);
-    Keep(handle);
-    EXPECT_EQ(scene, nullptr);
-    EXPECT_EQ(heapAtFlattening, heapBefore);
+    const HostHandle handle = WriteAndRelease(scene);
+    ASSERT_NE(handle, nullptr);
     const int32_t size = standin::HandleSize(handle);
     ASSERT_EQ(size, standin::HandleSize(kept));
     EXPECT_EQ(std::memcmp(*handle, *kept, static_cast<std::size_t>(size)), 0);

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "scene/alloc_block.h"
 #include "scene/scene.h"
 #include "scene/scene_lists.h"
+#include "tests/common/parsed_mesh.h"
 #include "tests/scene/heap_in_use.h"
 #include "tests/common/field_table.h"
 
@@ -164,21 +164,8 @@ TEST(SceneModel, FreeSceneReleasesIndexListsInsideTheFacesBlockWithIt) {
 TEST(SceneModel, FreeSceneGivesBackThePagesOfThreadsThatEnded) {
     constexpr int32_t kFaces = 100000;
     const auto before = static_cast<int64_t>(HeapCommitted());
-    Scene* scene = nullptr;
-    std::thread([&] {
-        scene = NewScene();
-        Mesh* mesh = Named<Mesh>("parsed");
-        mesh->faceCount = kFaces;
-        mesh->faces = static_cast<Face*>(AllocZeroed(kFaces * sizeof(Face)));
-        for (int32_t i = 0; i < kFaces; ++i) {
-            Face& face = mesh->faces[i];
-            face.cornerCount = 3;
-            for (int32_t** list : {&face.vertexIndices, &face.normalIndices, &face.uvIndices, &face.extraIndices}) {
-                *list = static_cast<int32_t*>(AllocZeroed(3 * sizeof(int32_t)));
-            }
-        }
-        AppendToList(&scene->meshes, mesh);
-    }).join();
+    Scene* scene = NewScene();
+    AppendToList(&scene->meshes, ParsedTriangles(kFaces));
     const int64_t held = static_cast<int64_t>(HeapCommitted()) - before;
     ASSERT_GT(held, int64_t{4} << 20) << "the heap does not show what it holds";
     FreeScene(scene);
