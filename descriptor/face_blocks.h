@@ -8,7 +8,10 @@
 // hands the host the mesh's other arrays: the host copies each block into
 // fresh memory of its own on that one thread, about 0.7 ms a megabyte under
 // Wine, and the corners of a million triangles are ready before it is done
-// with the positions, normals, texture coordinates and face records.
+// with the positions, normals and texture coordinates. The faces' index
+// arrays, four small blocks a face, are then released on the workers while
+// the host copies the face blocks: on the calling thread their release took
+// 30 to 40 ms of a million triangles.
 #pragma once
 
 #include <atomic>
