@@ -38,11 +38,6 @@ bool StoreArray(const DescriptorServices& services, DescriptorRef mesh, FourCC k
     return true;
 }
 
-// Where the face record is the runtime's Face (the 32-bit build, whose
-// layout protocol/scene_records_layout.h fixes), 'facl' is the faces as they
-// lie in memory and goes to the host without a copy of the plug-in's own.
-constexpr bool kFacesAreRecords = sizeof(Face) == kFaceRecordSize;
-
 // A mesh's two face blocks. The corners are gathered into a block of their
 // own on worker threads from the start, while this thread sends the mesh's
 // other arrays; a writer that owns the scene then releases the faces' index
@@ -82,7 +77,9 @@ public:
 
 private:
     bool SendRecords(const DescriptorServices& services, DescriptorRef mesh) {
-        if constexpr (kFacesAreRecords) {
+        // Where the record is the Face as it lies in memory, 'facl' is the
+        // faces themselves and goes without a copy of the plug-in's own.
+        if constexpr (kRecordsAreFaces) {
             services.descriptors.setData(mesh, "facl"_fcc, static_cast<int32_t>(faceBytes_), model_.faces);
         } else {
             const Block records(static_cast<unsigned char*>(AllocBlock(static_cast<std::size_t>(faceBytes_))));
