@@ -1,6 +1,7 @@
 #include "files/text_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "files/text_conversion.h"
@@ -14,12 +15,39 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The first byte 1A of `bytes`, or `size`: eight bytes at a time, since it
+// looks at every byte of the model.
+std::size_t ControlZ(const char* bytes, std::size_t size) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        const uint64_t apart = word ^ (kOnes * 0x1A);
+        if (((apart - kOnes) & ~apart & kHighs) != 0) break;
+    }
+    while (at < size && bytes[at] != '\x1A') ++at;
+    return at;
+}
+
 }  // namespace
 
 void TextStream::Open(std::FILE* stream) {
     stream_ = stream;
     rawStart_ = 0;
     pendingStart_ = pendingEnd_ = 0;
+    controlZ_ = false;
+#ifdef _WIN32
+    // The system's text mode looks at every byte it reads, one at a time
+    // under Wine: 118 of the 157 ms that a 101 MB model took to read on
+    // four threads. Of what it changes, the reader sees only the end of the
+    // text at a byte 1A, which Read makes instead: the CR that it drops
+    // from a CR LF ends the line as the LF would, and the LF then gives an
+    // empty line, which every reading skips. UTF-16 text wants the bytes as
+    // they stand in any case.
+    binary_ = _setmode(_fileno(stream), _O_BINARY) != -1;
+#endif
     rawEnd_ = std::fread(raw_, 1, 3, stream);
     // A UTF-8 mark is no part of the text: left in, it would make the first
     // statement's keyword unknown.
@@ -32,19 +60,10 @@ void TextStream::Open(std::FILE* stream) {
     if (!utf16_) return;
     bigEndian_ = raw_[0] == 0xFE;
     rawStart_ = 2;
-#ifdef _WIN32
-    // Text mode would turn the bytes 0D 0A inside a character into one and
-    // end the file at any byte 1A; the bytes read so far went through it,
-    // so the stream starts again after the mark.
-    if (std::fseek(stream, 2, SEEK_SET) == 0) {
-        _setmode(_fileno(stream), _O_BINARY);
-        rawStart_ = rawEnd_ = 0;
-    }
-#endif
 }
 
 bool TextStream::Ended() const {
-    return rawStart_ == rawEnd_ && pendingStart_ == pendingEnd_ && std::feof(stream_) != 0;
+    return controlZ_ || (rawStart_ == rawEnd_ && pendingStart_ == pendingEnd_ && std::feof(stream_) != 0);
 }
 
 // Moves what is left of the raw bytes to the front and reads more after
@@ -100,7 +119,7 @@ std::size_t TextStream::ReadUtf16(char* out, std::size_t room) {
     return written;
 }
 
-std::size_t TextStream::Read(char* out, std::size_t room) {
+std::size_t TextStream::ReadPastEnd(char* out, std::size_t room) {
     if (utf16_) return ReadUtf16(out, room);
     std::size_t written = 0;
     if (rawStart_ < rawEnd_) {
@@ -109,4 +128,16 @@ std::size_t TextStream::Read(char* out, std::size_t room) {
         rawStart_ += written;
     }
     return written + std::fread(out + written, 1, room - written, stream_);
+}
+
+std::size_t TextStream::TextEnd(const char* bytes, std::size_t size) const {
+    return binary_ && !utf16_ ? ControlZ(bytes, size) : size;
+}
+
+std::size_t TextStream::Read(char* out, std::size_t room) {
+    if (controlZ_) return 0;
+    const std::size_t read = ReadPastEnd(out, room);
+    const std::size_t end = TextEnd(out, read);
+    controlZ_ = end != read;
+    return end;
 }

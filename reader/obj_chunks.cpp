@@ -30,9 +30,11 @@ struct OBJChunk {
     std::size_t room = 0;  // bytes that `text` holds
     std::size_t size = 0;
     int64_t offset = 0;  // of its first byte in the file
+    const TextStream* source = nullptr;  // where the text came from, which says where it ends
     Mesh* mesh = nullptr;  // what the worker read
     ChunkNotes notes;
     bool parsed = false;  // false: memory ran out
+    bool last = false;  // the text ended inside it
     bool normalGiven = false;  // by some corner of its faces
     int32_t firstMaterial = 0;  // of the faces before the first "usemtl"
     OwnedArray<int32_t> materials;  // the material after each of the notes' events
@@ -53,6 +55,11 @@ void InReadHeap(void (*work)(void*), void* argument) {
 // Runs on a worker, or on the calling thread when it reads alone.
 void ParseChunk(void* argument) noexcept {
     OBJChunk& chunk = *static_cast<OBJChunk*>(argument);
+    // Looked for here rather than as the text is read: it takes every byte
+    // of the file, which the calling thread reads alone.
+    const std::size_t end = chunk.source->TextEnd(chunk.text, chunk.size);
+    chunk.last = end != chunk.size;
+    chunk.size = end;
     chunk.mesh = NewMesh("", 0, 0, 0, 0, 0, 0);
     if (chunk.mesh == nullptr) return;
     LineReader reader;
@@ -175,7 +182,7 @@ char* ChunkCutter::Fill(std::size_t& room, std::size_t& filled, std::size_t& cut
     filled = carrySize_;
     std::size_t scanned = carrySize_;  // the carried bytes hold no line end
     for (;;) {
-        filled += text_.Read(text + filled, room - filled);
+        filled += text_.ReadPastEnd(text + filled, room - filled);
         if (text_.Failed()) break;
         if (text_.Ended()) {
             ended_ = true;
@@ -234,6 +241,7 @@ OBJChunk* ChunkCutter::Next() {
     }
     auto* chunk = new (record) OBJChunk;
     chunk->text = text;
+    chunk->source = &text_;
     chunk->room = room;
     chunk->size = cut;
     chunk->offset = offset_;
@@ -380,8 +388,9 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
     int first = 0;
     int count = 0;
     bool ok = true;
+    bool ended = false;  // the text ended inside a chunk that was joined
     for (;;) {
-        if (ok && !cutter.Ended() && count < threads) {
+        if (ok && !ended && !cutter.Ended() && count < threads) {
             // Chunks still being placed hold their memory too: no more than
             // two for each thread are alive at once.
             if (count + stitch.placingCount >= 2 * threads && stitch.placingCount > 0) WaitForOldestPlacing(stitch);
@@ -404,10 +413,15 @@ bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int
         first = (first + 1) % threads;
         --count;
         if (!alone) pool.Wait(chunk->job);
-        if (!ok || !StitchChunk(stitch, *chunk)) {
+        if (ok && !ended) {
+            const bool last = chunk->last;  // the chunk is gone once joined
+            if (StitchChunk(stitch, *chunk)) {
+                ended = last;
+                continue;
+            }
             ok = false;
-            FreeChunk(chunk);
         }
+        FreeChunk(chunk);
     }
     WaitForPlacing(stitch);
     normalGiven |= stitch.normalGiven;

@@ -8,6 +8,7 @@
 
 #include "files/regular_file.h"
 #include "tests/files/temp_folder.h"
+#include "tests/files/text_mode_end.h"
 
 namespace {
 
@@ -94,6 +95,22 @@ TEST(TextStream, OtherFilesReadAsTheyStand) {
         {"the UTF-8 mark later", "v\xEF\xBB\xBF", "v\xEF\xBB\xBF"},
         {"FE FE", "\xFE\xFEv", "\xFE\xFEv"},
         {"plain text", "v 1 2 3\nf 1 1 1\n", "v 1 2 3\nf 1 1 1\n"},
+    };
+    ExpectTexts(std::begin(cases), std::end(cases));
+}
+
+// The system's text mode ends a file at its first byte 1A, on Windows
+// only; the stream reads the bytes as they stand and ends the text there
+// itself. A CR LF stays as it stands, a line end to the reader either way.
+TEST(TextStream, AByte1AEndsTheTextWhereTheSystemsTextModeWould) {
+    const std::string words = "v 1 2 3\r\nf 1 1 1 and some more words\r\n";
+    const TextCase cases[] = {
+        {"a 1A after some words", words + "\x1A" + words, kTextModeEndsAt1A ? words : words + "\x1A" + words},
+        {"a 1A first", "\x1Av 1 2 3", kTextModeEndsAt1A ? "" : "\x1Av 1 2 3"},
+        {"a 1A after the UTF-8 mark", "\xEF\xBB\xBF\x1Av", kTextModeEndsAt1A ? "" : "\x1Av"},
+        {"a 1A among the first three bytes", "v\x1Aw", kTextModeEndsAt1A ? "v" : "v\x1Aw"},
+        {"a 1A last", words + "\x1A", kTextModeEndsAt1A ? words : words + "\x1A"},
+        {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
     };
     ExpectTexts(std::begin(cases), std::end(cases));
 }

@@ -10,6 +10,7 @@
 
 #include "reader/obj_reader.h"
 #include "tests/common/scene_compare.h"
+#include "tests/files/text_mode_end.h"
 #include "tests/reader/test_files.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,27 @@ TEST(EveryReading, ManyMaterialsKeepTheirOrderAndIndices) {
             ASSERT_TRUE(index >= 0 && index < static_cast<int32_t>(names.size())) << "face " << i;
             ASSERT_EQ(names[static_cast<std::size_t>(index)], faceNames[static_cast<std::size_t>(i)]) << "face " << i;
         }
+    });
+}
+
+// On Windows a byte 1A ends the model and its libraries as the system's
+// text mode ends a file, in whichever chunk it comes; elsewhere it is a
+// byte like any other. Lines end in CR LF throughout.
+TEST(EveryReading, AByte1AEndsTheFilesWhereTheSystemsTextModeWould) {
+    // Vertex lines on either side, each many chunks of every reading.
+    constexpr int kBefore = 1500;
+    constexpr int kAfter = 1500;
+    std::string obj = "mtllib lib.mtl\r\nusemtl m\r\n";
+    for (int i = 0; i < kBefore; ++i) obj += "v " + std::to_string(i) + " 0 0\r\n";
+    obj += "f 1 2 3\r\n\x1A\r\n";
+    for (int i = 0; i < kAfter; ++i) obj += "v 7 8 " + std::to_string(i) + "\r\n";
+    obj += "f 3 2 1\r\n";
+    const std::string library = "newmtl m\r\nKd 1 0 0\r\n\x1A\r\nKd 0 1 0\r\n";
+    ForEveryReading(obj, {{"lib.mtl", library}}, [&](const Scene& scene) {
+        const Mesh& mesh = OnlyMesh(scene);
+        EXPECT_EQ(mesh.vertexCount, kTextModeEndsAt1A ? kBefore : kBefore + kAfter);
+        EXPECT_EQ(mesh.faceCount, kTextModeEndsAt1A ? 1 : 2);
+        EXPECT_EQ(MaterialNamed(scene, "m").diffuse.green, kTextModeEndsAt1A ? 0.0 : 1.0);
     });
 }
 

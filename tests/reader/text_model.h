@@ -28,7 +28,8 @@ namespace model {
 
 // The text of a file's bytes as the reader takes it: a file that starts
 // with a UTF-16 byte-order mark as UTF-8 (an unpaired surrogate, and half
-// a unit at the end, as U+FFFD), any other as it stands.
+// a unit at the end, as U+FFFD), any other as it stands, on Windows up to
+// its first byte 1A, where the system's text mode ends a file.
 std::string FileText(const std::string& bytes);
 
 }  // namespace model

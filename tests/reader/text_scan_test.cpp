@@ -65,17 +65,15 @@ std::vector<Line> WholeLines(const fs::path& path, std::size_t blockSize, int li
     return lines;
 }
 
-// The same, one character at a time, as the model reads them. A UTF-16
-// file's text is read as the model converts it, as it stands: the reader
-// takes such a file's bytes without the system's text mode.
+// The same, one character at a time, as the model reads them, from the
+// file's text as the model takes it, read as it stands: the reader takes
+// every file's bytes without the system's text mode.
 std::vector<Line> ModelLines(const fs::path& path, int lineSize) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = model::FileText(bytes);
     const TempFolder converted;
-    const FilePtr stream = text == bytes ? Open(path)
-                                         : FilePtr(OpenRegularFile(converted.Write("text", text).u16string().c_str(),
-                                                                   FileMode::binary));
+    const FilePtr stream(
+        OpenRegularFile(converted.Write("text", model::FileText(bytes)).u16string().c_str(), FileMode::binary));
     std::vector<char> buffer(static_cast<std::size_t>(lineSize));
     std::vector<Line> lines;
     while (!std::feof(stream.get())) {
@@ -122,12 +120,8 @@ TEST(TextScan, LinesEndAndSplitByTheRules) {
         {"empty line", "\n", {{true, ""}, {true, ""}}},
         {"blanks only", " \t \t\n", {{true, ""}, {true, ""}}},
         {"trimmed both ends", "\t v 1 2 \f\v\n", {{true, "v 1 2"}, {true, ""}}},
-#ifdef _WIN32
-        // Text mode passes LF alone on where the file has CR LF.
-        {"CR LF", "a\r\nb\r\n", {{true, "a"}, {true, "b"}, {true, ""}}},
-#else
+        // On Windows too: the file's bytes are read as they stand.
         {"CR LF gives an empty line", "a\r\nb\r\n", {{true, "a"}, {true, ""}, {true, "b"}, {true, ""}, {true, ""}}},
-#endif
         {"lone CR", "a\rb", {{true, "a"}, {true, "b"}}},
         {"last line without end", "v 1\nf 1 2", {{true, "v 1"}, {true, "f 1 2"}}},
         {"zero byte ends the text", std::string("ab\0cd\nx", 7), {{true, "ab"}, {true, "x"}}},
