@@ -15,12 +15,14 @@ int ReaderThreads() {
         }
     }
 #ifdef _WIN32
-    // Past a few threads the 32-bit build's parse gets no faster and its
-    // peak memory grows with each thread's heap: under Wine on 15 cores
-    // that other work kept busy, a 1M-triangle parse took a median 406 ms
-    // on four threads, 453 on six and 448 on fifteen (seven opens each;
-    // 436 against 454 MB at the peak), and 580 on one.
-    constexpr int kMostDefaultThreads = 4;
+    // Past twelve threads the 32-bit build's parse gets no faster under
+    // Wine, where the calling thread's reading and joining hold it back,
+    // and each thread holds a heap of its own: on 15 cores at a load of 6,
+    // the 1M-triangle file parsed in a median 78 ms on ten threads, 72 on
+    // twelve and 77 on fifteen (nine opens each, taken in turn), and at a
+    // load of 8 in 99 ms on six and 94 on eight, against 133 on the four
+    // that this build kept to while the text was passed byte by byte.
+    constexpr int kMostDefaultThreads = 12;
     return std::min(ProcessorCount(), kMostDefaultThreads);
 #else
     return ProcessorCount();
