@@ -313,9 +313,19 @@ struct FaceLists {
     Slots<F3> area;
 };
 
+// A face's material: its own when the scene has it, otherwise the default
+// material, which comes after the scene's.
+uint16_t MaterialOf(const Face& face, uint32_t materialCount) {
+    const bool known = face.materialIndex >= 0 && static_cast<uint32_t>(face.materialIndex) < materialCount;
+    return static_cast<uint16_t>(known ? static_cast<uint32_t>(face.materialIndex) : materialCount);
+}
+
 // Each block of faces counts the runs it gives each block of positions, and
-// then puts them where that block's list has room for them.
-FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners) {
+// then puts them where that block's list has room for them. On the way
+// `materialOf` gets the material of each of the span's triangles, so that
+// a mesh of triangles alone needs no further pass over its face records.
+FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners, uint32_t materialCount,
+                    uint16_t* materialOf) {
     const std::size_t faceBlocks = w.span.Blocks(), positionBlocks = at.blocks.Number();
     static_assert(kMostBlocks <= 0xFFFF, "a block of positions is held in 16 bits");
     std::vector<uint32_t> where(faceBlocks * positionBlocks, 0);
@@ -336,8 +346,10 @@ FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners) {
     w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
         uint32_t* next = &where[block * positionBlocks];
         auto corner = static_cast<uint32_t>(w.span.cornerBase[block]);
+        uint16_t* material = materialOf + w.span.TrianglesBefore(block);
         ForKeptFaces(w.check, w.span, block, [&](std::size_t f) {
             const Face& face = w.mesh.faces[f];
+            material = std::fill_n(material, face.cornerCount - 2, MaterialOf(face, materialCount));
             if ((w.check.face[f] & kFileNormals) == 0)
                 lists.area[f] = NewellVector(w.mesh.vertices, face.vertexIndices, face.cornerCount);
             for (int32_t k = 0; k < face.cornerCount; ++k)
@@ -391,10 +403,8 @@ void AddVertices(const MeshWork& w, const Placement& at, const FaceLists& lists,
     });
 }
 
-// The faces' materials, and their triangles unless every face is one and
-// the corners' vertices are the scene's indices already.
-void AddTriangles(const MeshWork& w, uint32_t materialCount, std::size_t firstTriangle, const uint32_t* vertexOf,
-                  bool cornersAreIndices, PreparedScene& out) {
+// The triangles of the faces, cut in their planes, as the scene's indices.
+void AddTriangles(const MeshWork& w, std::size_t firstTriangle, const uint32_t* vertexOf, PreparedScene& out) {
     w.pool.Run(static_cast<uint32_t>(w.span.Blocks()), [&](uint32_t block, int thread) {
         GroupScratch& s = w.scratch[static_cast<std::size_t>(thread)];
         std::size_t triangle = firstTriangle + w.span.TrianglesBefore(block);
@@ -402,17 +412,11 @@ void AddTriangles(const MeshWork& w, uint32_t materialCount, std::size_t firstTr
         ForKeptFaces(w.check, w.span, block, [&](std::size_t f) {
             const Face& face = w.mesh.faces[f];
             const int32_t count = face.cornerCount;
-            const bool known = face.materialIndex >= 0 && static_cast<uint32_t>(face.materialIndex) < materialCount;
-            const uint16_t material =
-                static_cast<uint16_t>(known ? static_cast<uint32_t>(face.materialIndex) : materialCount);
-            std::fill_n(out.materialOf.data() + triangle, count - 2, material);
-            if (!cornersAreIndices) {
-                s.triangles.resize(3 * static_cast<std::size_t>(count - 2));
-                const F3 normal = count > 3 ? NewellVector(w.mesh.vertices, face.vertexIndices, count) : F3{};
-                TriangulatePolygon(w.mesh.vertices, face.vertexIndices, count, normal, s.polygon, s.triangles.data());
-                for (std::size_t j = 0; j < s.triangles.size(); ++j)
-                    out.indices[3 * triangle + j] = vertexOf[corner + s.triangles[j]];
-            }
+            s.triangles.resize(3 * static_cast<std::size_t>(count - 2));
+            const F3 normal = count > 3 ? NewellVector(w.mesh.vertices, face.vertexIndices, count) : F3{};
+            TriangulatePolygon(w.mesh.vertices, face.vertexIndices, count, normal, s.polygon, s.triangles.data());
+            for (std::size_t j = 0; j < s.triangles.size(); ++j)
+                out.indices[3 * triangle + j] = vertexOf[corner + s.triangles[j]];
             triangle += static_cast<std::size_t>(count - 2);
             corner += static_cast<uint32_t>(count);
         });
@@ -431,7 +435,6 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(pool.Threads()));
     const MeshWork w{mesh, check, span, pool, scratch};
     const Placement at = Place(w, cut.empty() ? check.drawn : cut, origin);
-    const FaceLists lists = ListFaces(w, at, corners);
 
     // A face of n corners gives n - 2 triangles. When every face is a
     // triangle, each corner's vertex is an index of the scene's as it is.
@@ -440,10 +443,11 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     const bool cornersAreIndices = corners == 3 * triangles;
     out.indices.Grow(out.indices.size() + 3 * triangles);
     out.materialOf.Grow(firstTriangle + triangles);
+    const FaceLists lists = ListFaces(w, at, corners, materialCount, out.materialOf.data() + firstTriangle);
     Slots<uint32_t> vertexSlots(cornersAreIndices ? 0 : corners);
     uint32_t* vertexOf = cornersAreIndices ? out.indices.data() + 3 * firstTriangle : vertexSlots.data();
     AddVertices(w, at, lists, corners, vertexOf, out);
-    AddTriangles(w, materialCount, firstTriangle, vertexOf, cornersAreIndices, out);
+    if (!cornersAreIndices) AddTriangles(w, firstTriangle, vertexOf, out);
 }
 
 }  // namespace rt3d

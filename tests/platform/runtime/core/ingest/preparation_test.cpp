@@ -305,6 +305,58 @@ TEST(Preparation, AWhollyTransparentSceneIsDrawnOpaqueAndSaysWhy) {
     }
 }
 
+// Each triangle takes its face's material, or the default material (the
+// one after the scene's) where the face names none the scene has, in faces
+// of three corners and of four, over several blocks of faces each, with
+// faces that cannot be drawn between them.
+TEST(Preparation, EachTriangleTakesTheMaterialOfItsFace) {
+    SceneBuilder b;
+    constexpr int32_t kMaterials = 3;
+    for (int32_t m = 0; m < kMaterials; ++m) b.AddMaterial({0.2 * m, 0.5, 0.5});
+    constexpr int32_t kAcross = 100, kDown = 110;
+    std::vector<Vec3> grid;
+    for (int32_t y = 0; y <= kDown; ++y)
+        for (int32_t x = 0; x <= kAcross; ++x) grid.push_back({double(x), double(y), 0});
+    const auto at = [](int32_t x, int32_t y) { return y * (kAcross + 1) + x; };
+    const auto vertexCount = static_cast<int32_t>(grid.size());
+    // Runs of faces of one material, a run of ones the scene lacks among
+    // them; every 1001st face names a position the mesh does not have.
+    const auto materialOf = [](int32_t face) { return face / 777 % 4 == 3 ? 40 : face / 777 % 4; };
+    std::vector<uint16_t> expected;
+    for (const int32_t sides : {3, 4}) {
+        Mesh& mesh = b.AddMesh(grid);
+        int32_t face = 0;
+        for (int32_t y = 0; y < kDown; ++y)
+            for (int32_t x = 0; x < kAcross; ++x) {
+                const std::vector<int32_t> quad = {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)};
+                std::vector<std::vector<int32_t>> faces = {quad};
+                if (sides == 3) faces = {{quad[0], quad[1], quad[2]}, {quad[0], quad[2], quad[3]}};
+                for (std::vector<int32_t> corners : faces) {
+                    const bool drawn = face % 1001 != 500;
+                    if (!drawn) corners[1] = vertexCount + 5;
+                    std::vector<Corner> named;
+                    for (const int32_t c : corners) named.push_back({c});
+                    const int32_t material = materialOf(face);
+                    b.AddFace(mesh, named, material);
+                    const auto drawnAs = static_cast<uint16_t>(material < kMaterials ? material : kMaterials);
+                    if (drawn) expected.insert(expected.end(), sides - 2, drawnAs);
+                    ++face;
+                }
+            }
+        ASSERT_GT(face, 2 * 4096);
+    }
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        WorkerPool pool(threads);
+        rt3d::PreparedScene scene;
+        rt3d::IngestScene(b.scene(), kDocumentFolder, pool, scene);
+        ASSERT_EQ(scene.materialOf.size(), expected.size());
+        std::size_t wrong = 0;
+        for (std::size_t t = 0; t < expected.size(); ++t) wrong += scene.materialOf[t] != expected[t];
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 template <typename T>
 bool SameBytes(const rt3d::SceneArray<T>& a, const rt3d::SceneArray<T>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
