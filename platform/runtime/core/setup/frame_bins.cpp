@@ -100,7 +100,7 @@ std::size_t FrameBins::DataBytes() const {
 
 void FrameBins::Transform(const PreparedScene& scene, WorkerPool& pool) {
     const auto count = static_cast<uint32_t>(scene.vertices.size());
-    screen_.resize(count);
+    screen_.Grow(count);
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     pool.Run((count + kVerticesPerTask - 1) / kVerticesPerTask, [&](uint32_t task, int) {
         const uint32_t first = task * kVerticesPerTask, end = std::min(count, first + kVerticesPerTask);

@@ -125,7 +125,10 @@ private:
     View view_;
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     bool valid_ = false;
-    std::vector<ScreenVertex> screen_;
+    // Written by the drawing threads, which touch its fresh pages first;
+    // cleared on the calling thread, the 8 MB of a 1M-triangle scene cost as
+    // much as the transform itself.
+    SceneArray<ScreenVertex> screen_;
     std::vector<BinChunk> chunks_;
     uint32_t chunkUsed_ = 0;
 };
