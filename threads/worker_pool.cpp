@@ -54,9 +54,13 @@ WorkerPool::WorkerPool(int threads, Frame frame) : frame_(frame), state_(kClosed
 }
 
 WorkerPool::~WorkerPool() {
-    stopping_.store(true, std::memory_order_release);
-    news_.Raise(true);
+    EndWorkers();
     for (int i = 0; i < workerCount_; ++i) JoinThread(workers_[i]);
+}
+
+void WorkerPool::EndWorkers() {
+    if (stopping_.exchange(true, std::memory_order_acq_rel)) return;
+    news_.Raise(true);
 }
 
 void WorkerPool::WorkerMain(void* start) {

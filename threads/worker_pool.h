@@ -27,9 +27,9 @@
 // ran 1.0 to 1.5 times slower than natively, one waiting on conditions 1.1
 // to 1.7 times.
 //
-// One thread owns the pool: it alone calls Run, Submit and Wait, never from
-// inside a task or a job, and waits for every job it submitted before the
-// pool goes.
+// One thread owns the pool: it alone calls Run, Submit, Wait and EndWorkers,
+// never from inside a task or a job, and waits for every job it submitted
+// before the pool goes.
 #pragma once
 
 #include <atomic>
@@ -78,6 +78,11 @@ public:
     // be submitted again.
     void Submit(PoolJob& job);
     void Wait(PoolJob& job);
+
+    // Has the workers end without waiting for them, so that the owner's
+    // last work (releasing what the tasks used) overlaps their ends; the
+    // pool takes no work afterwards, and its destructor waits for them.
+    void EndWorkers();
 
 private:
     // A word that changes, and threads that wait until it does: they spin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <thread>
@@ -185,6 +186,51 @@ TEST(WorkerPool, ItsThreadsHaveEndedWhenItIsDestroyed) {
         for (std::size_t t = 1; t < workers.size(); ++t) {
             if (workers[t] != nullptr) {
                 EXPECT_TRUE(workers[t]->Ended()) << "worker " << t;
+            }
+        }
+    }
+}
+
+// Whether `happened` answers true within a minute, however busy the
+// machine: a bound on a wait that would otherwise hang, not a timing.
+template <typename Happened>
+bool Eventually(Happened&& happened) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!happened()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A runtime ends its drawing threads before it releases its scene: once
+// told, the workers end by themselves, whether asleep or not, while the
+// pool still exists, and the pool's end afterwards is still sound.
+TEST(WorkerPool, WorkersToldToEndDoSoBeforeThePoolGoes) {
+    for (const bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "still waiting on the word");
+        constexpr int kThreads = 4;
+        std::vector<std::unique_ptr<RunningThread>> workers(kThreads);
+        {
+            WorkerPool pool(kThreads);
+            ASSERT_EQ(pool.Threads(), kThreads);
+            std::atomic<int> seen{0};
+            pool.Run(256, [&](uint32_t, int thread) {
+                std::unique_ptr<RunningThread>& worker = workers[static_cast<std::size_t>(thread)];
+                if (thread != 0 && worker == nullptr) {
+                    worker = std::make_unique<RunningThread>();
+                    seen.fetch_add(1);
+                }
+                while (seen.load() == 0) std::this_thread::yield();
+            });
+            // Past their rounds of waiting on the word, idle workers sleep.
+            if (asleep) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pool.EndWorkers();
+            pool.EndWorkers();
+            for (std::size_t t = 1; t < workers.size(); ++t) {
+                if (workers[t] != nullptr) {
+                    EXPECT_TRUE(Eventually([&] { return workers[t]->Ended(); })) << "worker " << t;
+                }
             }
         }
     }

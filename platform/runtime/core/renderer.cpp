@@ -9,11 +9,16 @@ namespace rt3d {
 
 Renderer::Renderer(int threads, std::size_t memoryLimit) : threads_(threads), memoryLimit_(memoryLimit) {}
 
+// The drawing threads end while the scene, its maps and the bins are
+// released (the members go after this, the pool last), not after them.
+Renderer::~Renderer() {
+    if (pool_ != nullptr) pool_->EndWorkers();
+}
+
 WorkerPool& Renderer::Pool() {
     if (pool_ == nullptr) {
         pool_ = std::make_unique<WorkerPool>(threads_);
         scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-        for (auto& s : scratch_) s = std::make_unique<TileScratch>();
     }
     return *pool_;
 }
@@ -59,7 +64,12 @@ void Renderer::Draw(const View& view, int width, int height, const ShadingSettin
         const PixelRect region{std::max(band.x0, tx * kTileSize), std::max(band.y0, ty * kTileSize),
                                std::min(band.x1, (tx + 1) * kTileSize), std::min(band.y1, (ty + 1) * kTileSize)};
         uint8_t* out = target.pixels + (region.y0 - band.y0) * target.stride + 4 * (region.x0 - band.x0);
-        DrawTile(inputs, tx, ty, region, *scratch_[static_cast<std::size_t>(thread)], out, target.stride);
+        // Made by its own thread at its first tile: a scratch is over 100 KB
+        // of fresh memory, whose pages cost the thread that touches them
+        // first, and only the threads that draw need one.
+        std::unique_ptr<TileScratch>& scratch = scratch_[static_cast<std::size_t>(thread)];
+        if (scratch == nullptr) scratch = std::make_unique<TileScratch>();
+        DrawTile(inputs, tx, ty, region, *scratch, out, target.stride);
     });
 }
 

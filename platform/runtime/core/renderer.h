@@ -37,6 +37,7 @@ public:
     // counts them) throws std::bad_alloc, as a failed allocation would: the
     // way to see what a band that runs out of memory gives.
     explicit Renderer(int threads, std::size_t memoryLimit = SIZE_MAX);
+    ~Renderer();
 
     // The drawing threads, started on first use.
     WorkerPool& Pool();
