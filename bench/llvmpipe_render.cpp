@@ -1,12 +1,11 @@
 #include "bench/llvmpipe_render.h"
 
+#include "bench/render_bench_child.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace {
 
@@ -222,13 +219,6 @@ GLuint UploadedMap() {
     return texture;
 }
 
-// A positive whole number that fills the whole argument, or 0.
-long WholeArgument(const char* text) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 ? value : 0;
-}
-
 }  // namespace
 
 PictureSpread SpreadOf(const std::vector<uint8_t>& rgba, int width, int height) {
@@ -398,81 +388,39 @@ double LlvmpipeRenderer::MedianFrameMilliseconds(int bands, int frames) {
 }
 
 int LlvmpipeChildMain(int argc, char** argv) {
-    const long triangles = argc == 6 ? WholeArgument(argv[0]) : 0;
-    const long width = argc == 6 ? WholeArgument(argv[1]) : 0;
-    const long height = argc == 6 ? WholeArgument(argv[2]) : 0;
-    const long bands = argc == 6 ? WholeArgument(argv[3]) : 0;
-    const long samples = argc == 6 ? WholeArgument(argv[4]) : 0;
-    const long look = argc == 6 ? WholeArgument(argv[5]) : 0;
-    if (triangles == 0 || width == 0 || height == 0 || bands == 0 || width > 16384 || height > 16384 ||
-        bands > height || samples == 0 || samples > 16 || look == 0 || look > 2) {
-        std::fprintf(stderr,
-                     "usage: %s TRIANGLES WIDTH HEIGHT BANDS SAMPLES LOOK (positive; at most one band per row, "
-                     "at most 16 samples, look 1 plain or 2 mapped and translucent)\n",
-                     kLlvmpipeChildFlag);
-        return 1;
-    }
-    const BenchMesh mesh = MakeBenchMesh(triangles);
+    ChildCase c{};
+    if (!ReadChildCase(argc, argv, kLlvmpipeChildFlag, "SAMPLES", 16, c)) return 1;
+    const int width = c.width, height = c.height, bands = c.bands;
+    const BenchMesh mesh = MakeBenchMesh(c.triangles);
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), int(width), int(height), int(samples),
-                                                 look == 2 ? BenchLook::mappedTranslucent : BenchLook::plain, error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), width, height, c.count, c.look, error);
     if (renderer == nullptr) {
         std::fprintf(stderr, "llvmpipe: %s\n", error.c_str());
         return 1;
     }
     std::vector<uint8_t> image;
-    const double firstFrame = renderer->DrawFrame(int(bands), &image);
+    const double firstFrame = renderer->DrawFrame(bands, &image);
     if (firstFrame < 0.0) {
-        std::fprintf(stderr, "llvmpipe: the context took no buffer of %ld rows\n", (height + bands - 1) / bands);
+        std::fprintf(stderr, "llvmpipe: the context took no buffer of %d rows\n", (height + bands - 1) / bands);
         return 1;
     }
-    const PictureSpread spread = SpreadOf(image, int(width), int(height));
+    const PictureSpread spread = SpreadOf(image, width, height);
     if (spread.coverage < 0.1 || std::fabs(spread.centreX - 0.5) > 0.1 || std::fabs(spread.centreY - 0.5) > 0.1) {
         std::fprintf(stderr, "llvmpipe: the picture is missing or off centre (%.3f covered, centre %.3f %.3f)\n",
                      spread.coverage, spread.centreX, spread.centreY);
         return 1;
     }
     const int frames = std::clamp(int(kMillisecondsPerCase / std::max(firstFrame, 1.0)), kFewestFrames, kMostFrames);
-    std::printf("%.3f\n", renderer->MedianFrameMilliseconds(int(bands), frames));
+    std::printf("%.3f\n", renderer->MedianFrameMilliseconds(bands, frames));
     return 0;
 }
 
 double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int threads) {
-    std::vector<std::string> arguments = {"/proc/self/exe", kLlvmpipeChildFlag, std::to_string(triangles),
-                                          std::to_string(width), std::to_string(height), std::to_string(bands),
-                                          std::to_string(samples), look == BenchLook::mappedTranslucent ? "2" : "1"};
-    std::vector<std::string> environment = {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "LP_NUM_THREADS=", 15) != 0 && std::strncmp(*entry, "GLIBC_TUNABLES=", 15) != 0) {
-            environment.emplace_back(*entry);
-        }
-    }
-    const auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> list;
-        for (std::string& text : texts) list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char*> argv = pointers(arguments), envp = pointers(environment);
-    int output[2];
-    if (pipe(output) != 0) return -1.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addclose(&actions, output[1]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    std::string printed;
-    char chunk[256];
-    for (ssize_t got; spawned == 0 && (got = read(output[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, got);
-    close(output[0]);
-    if (spawned != 0) return -1.0;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    const std::optional<std::string> printed =
+        RunChildCase("/proc/self/exe", kLlvmpipeChildFlag, {triangles, width, height, bands, samples, look},
+                     {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory});
+    if (!printed) return -1.0;
     char* end = nullptr;
-    const double milliseconds = std::strtod(printed.c_str(), &end);
-    return end != printed.c_str() ? milliseconds : -1.0;
+    const double milliseconds = std::strtod(printed->c_str(), &end);
+    return end != printed->c_str() ? milliseconds : -1.0;
 }

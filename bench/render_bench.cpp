@@ -1,29 +1,46 @@
 // The render benchmark: generated meshes drawn through the runtime as the
-// plug-in drives it, and by Mesa's llvmpipe on the same work with as many
-// samples a pixel as the runtime takes (or the most llvmpipe offers), with one thread and with one per
-// core, at once and in 16 bands, plain and (in some cases) mapped and
-// translucent. Prints a table of median frame times and triangles per
-// second, and last the highest ratio of the runtime's time to llvmpipe's.
+// plug-in drives it, and by Mesa's llvmpipe on the same work, with one
+// thread and with one per core, at once and in 16 bands, plain and (in
+// some cases) mapped and translucent.
 //
-// Each llvmpipe configuration runs in a child process of this executable
-// (LP_NUM_THREADS is read once per process).
+// llvmpipe draws at most 4 samples a pixel here (its off-screen context
+// takes no frame buffer of 8), and the runtime ships 8. So each case is
+// timed like for like, a build of the runtime at 4 samples against
+// llvmpipe at 4, the figure the runtime is held to; and beside it this
+// build, at the runtime's default, against the same llvmpipe time. The
+// 4-sample build is this program built with RT3D_SAMPLES=4, named on the
+// command line:
+//   render_bench RENDER_BENCH_AT_4_SAMPLES
+// Prints a table of median frame times and triangles per second, and last
+// the highest ratio of each comparison over the cases, like for like last.
+//
+// llvmpipe and the other build run each case in a child process
+// (llvmpipe reads LP_NUM_THREADS once a process).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "bench/bench_meshes.h"
 #include "bench/llvmpipe_render.h"
+#include "bench/render_bench_child.h"
 #include "bench/runtime_drive.h"
 #include "platform/runtime/core/setup/frame_bins.h"
 #include "platform/runtime/instance/software_instance.h"
 #include "scene/scene.h"
 
 namespace {
+
+// The samples a pixel both sides draw in the comparison the goal holds.
+constexpr int kComparedSamples = 4;
+constexpr char kRuntimeChildFlag[] = "--runtime";
 
 struct RenderCase {
     int64_t triangles;
@@ -53,6 +70,17 @@ struct SceneFree {
         delete w;
     }
 };
+using OwnedWork = std::unique_ptr<Work, SceneFree>;
+
+// Null, with the reason on stderr, when the scene finds no memory.
+OwnedWork MakeWork(int64_t triangles, BenchLook look) {
+    OwnedWork work(new Work{MakeBenchMesh(triangles), {}, nullptr});
+    work->camera = FramingCamera(work->mesh);
+    work->scene = MakeBenchScene(work->mesh, look);
+    if (work->scene != nullptr) return work;
+    std::fprintf(stderr, "render: no memory for the %lld-triangle scene\n", static_cast<long long>(triangles));
+    return nullptr;
+}
 
 // The picture must be there and roughly in the middle, or the time means
 // nothing.
@@ -61,67 +89,116 @@ bool Plausible(const std::vector<uint8_t>& image, int width, int height) {
     return spread.coverage > 0.05 && std::abs(spread.centreX - 0.5) < 0.1 && std::abs(spread.centreY - 0.5) < 0.1;
 }
 
+// The runtime's median frame milliseconds for the case on `threads`
+// threads, or a negative value when it took no scene or drew no plausible
+// picture; with `report`, the scene's preparation and the runtime's data
+// go to stderr.
+double TimeRuntime(const Work& work, const RenderCase& c, int threads, bool report) {
+    auto runtime = DrivenRuntime::Open(work.scene, work.camera, c.width, c.height, threads);
+    if (runtime == nullptr) return -1.0;
+    const double milliseconds = runtime->MedianFrameMilliseconds(c.bands);
+    if (!Plausible(runtime->Image(), c.width, c.height)) return -1.0;
+    if (report) {
+        const int64_t triangles = work.mesh.TriangleCount();
+        const auto& instance = static_cast<const rt3d::SoftwareInstance&>(runtime->Instance());
+        std::fprintf(stderr, "render: %lld triangles: scene preparation %.0f ms, runtime data %.1f bytes per triangle\n",
+                     static_cast<long long>(triangles), runtime->ReadMilliseconds(),
+                     static_cast<double>(instance.DataBytes()) / static_cast<double>(triangles));
+    }
+    return milliseconds;
+}
+
+// The child mode of the other build: times one case and prints its
+// milliseconds and the samples a pixel it draws.
+int RuntimeChildMain(int argc, char** argv) {
+    ChildCase c{};
+    if (!ReadChildCase(argc, argv, kRuntimeChildFlag, "THREADS", 1024, c)) return 1;
+    const OwnedWork work = MakeWork(c.triangles, c.look);
+    if (work == nullptr) return 1;
+    const double milliseconds = TimeRuntime(*work, {c.triangles, c.width, c.height, c.bands, c.look}, c.count, false);
+    if (milliseconds < 0) {
+        std::fprintf(stderr, "render: the runtime at %d samples drew no picture\n", rt3d::kSamples);
+        return 1;
+    }
+    std::printf("%.3f %d\n", milliseconds, rt3d::kSamples);
+    return 0;
+}
+
+struct ChildTiming {
+    double milliseconds;
+    int samples;
+};
+
+std::optional<ChildTiming> TimeOtherBuild(const std::string& program, const RenderCase& c, int threads) {
+    const std::optional<std::string> printed =
+        RunChildCase(program, kRuntimeChildFlag, {c.triangles, c.width, c.height, c.bands, threads, c.look}, {});
+    ChildTiming timing{};
+    if (!printed || std::sscanf(printed->c_str(), "%lf %d", &timing.milliseconds, &timing.samples) != 2)
+        return std::nullopt;
+    return timing;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], kLlvmpipeChildFlag) == 0) return LlvmpipeChildMain(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], kRuntimeChildFlag) == 0) return RuntimeChildMain(argc - 2, argv + 2);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: render_bench RENDER_BENCH_AT_%d_SAMPLES (this program built with RT3D_SAMPLES=%d)\n",
+                     kComparedSamples, kComparedSamples);
+        return 2;
+    }
+    if (rt3d::kSamples == kComparedSamples) {
+        std::fprintf(stderr, "render: this build draws %d samples a pixel: run the one at the runtime's default\n",
+                     kComparedSamples);
+        return 2;
+    }
+    const std::string otherBuild = argv[1];
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    std::map<std::pair<int64_t, BenchLook>, std::unique_ptr<Work, SceneFree>> works;
-    std::printf("the runtime at %d samples a pixel, llvmpipe at the samples shown\n", rt3d::kSamples);
-    std::printf("%10s %11s %5s %7s %7s %11s %12s %10s %7s %11s %11s\n", "triangles", "image", "bands", "look",
-                "threads", "runtime ms", "llvmpipe ms", "lp samples", "ratio", "rt Mtri/s", "lp Mtri/s");
-    int theirSamples = rt3d::kSamples;
-    double worst = 0;
+    std::map<std::pair<int64_t, BenchLook>, OwnedWork> works;
+    std::printf("llvmpipe at %d samples a pixel; the runtime built at %d (like for like) and at its default %d\n",
+                kComparedSamples, kComparedSamples, rt3d::kSamples);
+    std::printf("%10s %11s %5s %7s %7s %9s %9s %9s %7s %7s %9s %9s %9s\n", "triangles", "image", "bands", "look",
+                "threads", "rt 4 ms", "rt 8 ms", "lp 4 ms", "4 : 4", "8 : 4", "rt4 Mt/s", "rt8 Mt/s", "lp Mt/s");
+    double worstAlike = 0, worstDefault = 0;
     int failures = 0;
     for (const RenderCase& c : kCases) {
-        auto& work = works[{c.triangles, c.look}];
+        OwnedWork& work = works[{c.triangles, c.look}];
         const char* look = c.look == kMapped ? "mapped" : "plain";
-        if (work == nullptr) {
-            work.reset(new Work{MakeBenchMesh(c.triangles), {}, nullptr});
-            work->camera = FramingCamera(work->mesh);
-            work->scene = MakeBenchScene(work->mesh, c.look);
-            if (work->scene == nullptr) {
-                std::fprintf(stderr, "render: no memory for the %lld-triangle scene\n", static_cast<long long>(c.triangles));
-                return 1;
-            }
-        }
+        if (work == nullptr && (work = MakeWork(c.triangles, c.look)) == nullptr) return 1;
         const int64_t triangles = work->mesh.TriangleCount();
         for (const int threads : {1, cores}) {
             char image[16];
             std::snprintf(image, sizeof image, "%dx%d", c.width, c.height);
-            auto runtime = DrivenRuntime::Open(work->scene, work->camera, c.width, c.height, threads);
-            const double ours = runtime != nullptr ? runtime->MedianFrameMilliseconds(c.bands) : -1.0;
-            const bool drawn = runtime != nullptr && Plausible(runtime->Image(), c.width, c.height);
-            if (runtime != nullptr && c.bands == 1 && threads == cores) {
-                const auto& instance = static_cast<const rt3d::SoftwareInstance&>(runtime->Instance());
-                std::fprintf(stderr, "render: %lld triangles: scene preparation %.0f ms, runtime data %.1f bytes per triangle\n",
-                             static_cast<long long>(triangles), runtime->ReadMilliseconds(),
-                             static_cast<double>(instance.DataBytes()) / static_cast<double>(triangles));
-            }
-            runtime.reset();
-            // llvmpipe may offer fewer samples a pixel than the runtime takes:
-            // it is then timed at the most it draws (found once, halving the
-            // count), which leaves it the lighter work.
-            double theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, theirSamples, c.look, threads);
-            while (theirs < 0 && theirSamples > 1) {
-                theirSamples /= 2;
-                theirs = LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, theirSamples, c.look, threads);
-            }
-            if (ours < 0 || !drawn || theirs < 0) {
-                std::printf("%10lld %11s %5d %7s %7d %11s\n", static_cast<long long>(triangles), image, c.bands, look,
-                            threads, ours < 0 || !drawn ? "failed" : "llvmpipe failed");
+            const double ours = TimeRuntime(*work, c, threads, c.bands == 1 && threads == cores);
+            const std::optional<ChildTiming> alike = TimeOtherBuild(otherBuild, c, threads);
+            const double theirs =
+                LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, kComparedSamples, c.look, threads);
+            const char* failed = ours < 0                             ? "runtime failed"
+                                 : !alike                             ? "4-sample runtime failed"
+                                 : alike->samples != kComparedSamples ? "other build not at 4 samples"
+                                 : theirs < 0                         ? "llvmpipe failed"
+                                                                      : nullptr;
+            if (failed != nullptr) {
+                std::printf("%10lld %11s %5d %7s %7d %s\n", static_cast<long long>(triangles), image, c.bands, look,
+                            threads, failed);
                 ++failures;
                 continue;
             }
-            const double ratio = ours / theirs;
-            worst = std::max(worst, ratio);
-            std::printf("%10lld %11s %5d %7s %7d %11.1f %12.1f %10d %7.2f %11.2f %11.2f\n",
-                        static_cast<long long>(triangles), image, c.bands, look, threads, ours, theirs, theirSamples,
-                        ratio, triangles / ours / 1e3, triangles / theirs / 1e3);
+            const double ratioAlike = alike->milliseconds / theirs, ratioDefault = ours / theirs;
+            worstAlike = std::max(worstAlike, ratioAlike);
+            worstDefault = std::max(worstDefault, ratioDefault);
+            std::printf("%10lld %11s %5d %7s %7d %9.1f %9.1f %9.1f %7.2f %7.2f %9.2f %9.2f %9.2f\n",
+                        static_cast<long long>(triangles), image, c.bands, look, threads, alike->milliseconds, ours,
+                        theirs, ratioAlike, ratioDefault, triangles / alike->milliseconds / 1e3,
+                        triangles / ours / 1e3, triangles / theirs / 1e3);
             std::fflush(stdout);
         }
     }
-    std::printf("render: %.2f times llvmpipe's time (highest over the cases)\n", worst);
+    std::printf("render: at its default %d samples a pixel, %.2f times llvmpipe's time at %d (highest over the cases)\n",
+                rt3d::kSamples, worstDefault, kComparedSamples);
+    std::printf("render: %.2f times llvmpipe's time, both at %d samples a pixel (highest over the cases)\n", worstAlike,
+                kComparedSamples);
     return failures == 0 ? 0 : 1;
 }

@@ -3,13 +3,14 @@
 // and nowhere else.
 //
 // Drawing one tile's part of a band: its opaque triangles are rasterised
-// into a tile-sized depth and visibility buffer of eight samples a pixel,
-// a triangle skipping the blocks of the tile where everything stored is
-// nearer than its nearest point; each pixel is shaded once for each
-// triangle its samples show; the translucent triangles' layers in front
-// of those samples are then shaded and blended over them in the order of
-// their depths at each sample, and the samples are resolved into blue,
-// green, red and alpha, the alpha telling how much of the pixel is covered.
+// into a tile-sized depth and visibility buffer of kSamples samples a
+// pixel (eight as the runtime ships), a triangle skipping the blocks of
+// the tile where everything stored is nearer than its nearest point; each
+// pixel is shaded once for each triangle its samples show; the translucent
+// triangles' layers in front of those samples are then shaded and blended
+// over them in the order of their depths at each sample, and the samples
+// are resolved into blue, green, red and alpha, the alpha telling how much
+// of the pixel is covered.
 #pragma once
 
 #include <cstddef>

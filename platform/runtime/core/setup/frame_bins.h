@@ -7,11 +7,12 @@
 // touches. It stays valid for every band of that image (same size, same
 // view, same scene), so an image drawn in bands transforms and bins once.
 //
-// Screen positions are fixed point with 4 fractional bits, sampled at eight
-// points in each pixel; integer edge functions make coverage exact,
+// Screen positions are fixed point with 4 fractional bits, sampled at
+// kSamples points in each pixel; integer edge functions make coverage exact,
 // watertight and independent of which band or tile evaluates them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,19 +26,32 @@ namespace rt3d {
 inline constexpr int kTileShift = 5;
 inline constexpr int kTileSize = 1 << kTileShift;
 
-// The coverage samples of a pixel, in subpixels from its centre: each
-// column and each row of an 8 x 8 grid over the pixel holds one of them,
-// so that edges near horizontal or vertical get eight levels too; of such
-// patterns, one whose samples stay near the centre (within 0.45 pixels)
-// and leave no wide gap along any direction, so that edges of every slope
-// get nearly as many. A pixel's samples are handled as two vectors of four
-// lanes.
-inline constexpr int kSamples = 8;
+// The coverage samples of a pixel, a build setting (RT3D_SAMPLES): eight
+// ship, four make a build timed like for like against renderers that offer
+// no more. Each pattern is in subpixels from the pixel's centre, and each
+// column and each row of a grid of as many cells a side over the pixel
+// holds one of its samples, so that edges near horizontal or vertical get
+// as many levels as there are samples. Of such patterns at eight, one whose
+// samples stay near the centre (within 0.45 pixels) and leave no wide gap
+// along any direction, so that edges of every slope get nearly as many; at
+// four, the usual rotated grid (within 0.4 pixels). A pixel's samples are
+// handled as vectors of four lanes.
+inline constexpr int kSamples = RT3D_SAMPLES;
+static_assert(kSamples == 4 || kSamples == 8, "the runtime draws 4 or 8 samples a pixel");
 inline constexpr int kSampleVectors = kSamples / 4;
+#if RT3D_SAMPLES == 8
 inline constexpr int kSampleOffset[kSamples][2] = {{-1, 7}, {1, -7}, {7, 1}, {-7, -1},
                                                    {-5, 3}, {5, -3}, {-3, -5}, {3, 5}};
+#else
+inline constexpr int kSampleOffset[kSamples][2] = {{-2, 6}, {2, -6}, {6, 2}, {-6, -2}};
+#endif
 // The farthest any sample lies from its pixel's centre along either axis.
-inline constexpr int kSampleReach = 7;
+inline constexpr int kSampleReach = [] {
+    int reach = 0;
+    for (const auto& offset : kSampleOffset)
+        for (const int along : offset) reach = std::max(reach, along < 0 ? -along : along);
+    return reach;
+}();
 
 // The pixels some sample of which may lie within [low, high] (fixed
 // point); empty when first > last.

@@ -107,9 +107,9 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
 }
 
 // A square turned a little about the view axis: along its edges near
-// vertical and near horizontal, the pixels' alpha takes each of the nine
-// shares of eight samples, and no value between them.
-TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
+// vertical and near horizontal, the pixels' alpha takes each share of the
+// `samples` samples a pixel (none to all), and no value between them.
+void ExpectEveryShareOfTheSamplesAlongEdgesNearTheAxes(int samples) {
     constexpr double kTurn = 0.06, kHalf = 3.5;
     SceneBuilder b;
     b.AddMaterial({1, 0, 0});
@@ -124,7 +124,7 @@ TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
     s.Unlit();
     const Picture p = s.Render(kSide);
     std::map<int, int> levels;
-    for (int k = 0; k <= 8; ++k) levels[static_cast<int>(std::lround(k * 255.0 / 8))] = k;
+    for (int k = 0; k <= samples; ++k) levels[static_cast<int>(std::lround(k * 255.0 / samples))] = k;
     // Alphas seen along the near-vertical edges and the near-horizontal ones.
     std::set<int> seen[2];
     for (int y = 0; y < kSide; ++y)
@@ -136,6 +136,18 @@ TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
         }
     for (const std::set<int>& edge : seen) EXPECT_EQ(edge.size(), levels.size());
 }
+
+// The runtime ships at eight samples a pixel; a build at four is timed
+// like for like against renderers that offer no more.
+#if RT3D_SAMPLES == 8
+TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetNineLevelsOfAlpha) {
+    ExpectEveryShareOfTheSamplesAlongEdgesNearTheAxes(8);
+}
+#else
+TEST(Drawing, EdgesNearVerticalAndNearHorizontalGetFiveLevelsOfAlpha) {
+    ExpectEveryShareOfTheSamplesAlongEdgesNearTheAxes(4);
+}
+#endif
 
 TEST(Drawing, FacesSeenFromBehindAreDrawnOnlyWhenTwoSided) {
     struct Case {
