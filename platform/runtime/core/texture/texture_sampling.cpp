@@ -162,7 +162,9 @@ Texels SampleFootprints(const Texture& t, const Footprints& at, TexelValues valu
     const Lanes ratio = major * (one / Max(minor, Splat(1e-30f)));
     const Lanes taps = Min(Floor4(Sqrt(Max(ratio, one))), Splat(static_cast<float>(kMaxAnisotropicTaps)));
     const int count = static_cast<int>(std::max(std::max(taps[0], taps[1]), std::max(taps[2], taps[3])));
-    if (count <= 1) return SampleTrilinear(t, at.u, at.v, major, values);
+    // Most footprints take one tap: taken here, not through a call that
+    // hands its texels back through memory.
+    if (count <= 1) return SampleLevels(LevelsFor(t, major), at.u, at.v, values);
     // Each tap covers its share of the long axis, and no less than the
     // short one.
     const Lanes share = Max(minor, major / (taps * taps));
