@@ -471,8 +471,9 @@ private:
     Lanes colour_, keep_;
 };
 
-// Whether the layers `order` names, taken in turn, come no nearer (1/w
-// no greater) at any sample they cover than one before them there.
+// Whether the layers `order` names, taken in turn, come no farther (1/w
+// no smaller) at any sample they cover than one before them there, as
+// blending from the farthest on needs.
 bool InOrderAtEverySample(const TileScratch& s, const uint32_t* order, uint32_t count) {
     const IntLanes bits = {1, 2, 4, 8};
     Lanes nearest[kSampleVectors];
