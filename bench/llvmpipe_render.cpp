@@ -31,6 +31,9 @@ constexpr int kFewestFrames = 5;
 constexpr int kMostFrames = 25;
 constexpr double kMillisecondsPerCase = 1000.0;
 
+// The most anisotropy a child takes on its command line: GL's usual most.
+constexpr int kMostAnisotropyAsked = 16;
+
 // glibc keeps freed memory instead of giving it back and asking for it
 // again every frame: llvmpipe's scene bins are freed and remade per frame.
 constexpr char kKeepFreedMemory[] =
@@ -197,9 +200,19 @@ void SetUniforms(GLuint program, const BenchCamera& camera, double aspect, Bench
     glUniform1f(glGetUniformLocation(program, "opacity"), look == BenchLook::mappedTranslucent ? float(kBenchOpacity) : 1.0f);
 }
 
-// The benchmark's map as a mipmapped, trilinearly filtered, repeating
-// texture on unit 0.
-GLuint UploadedMap() {
+// The most anisotropy llvmpipe filters a map with, or 0 when it offers no
+// anisotropic filtering.
+float MostAnisotropy() {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions == nullptr || std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") == nullptr) return 0.0f;
+    GLfloat most = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    return most;
+}
+
+// The benchmark's map as a mipmapped, repeating texture on unit 0, filtered
+// trilinearly with up to `anisotropy` taps.
+GLuint UploadedMap(int anisotropy) {
     const std::vector<uint8_t> texels = BenchMapTexels();
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -216,6 +229,7 @@ GLuint UploadedMap() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (anisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(anisotropy));
     return texture;
 }
 
@@ -288,7 +302,8 @@ LlvmpipeRenderer::~LlvmpipeRenderer() {
 }
 
 std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, const BenchCamera& camera, int width,
-                                                         int height, int samples, BenchLook look, std::string& error) {
+                                                         int height, int samples, BenchLook look, int anisotropy,
+                                                         std::string& error) {
     const int attributes[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 0,
                               OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, OSMESA_CONTEXT_MAJOR_VERSION, 2,
                               OSMESA_CONTEXT_MINOR_VERSION, 1, 0};
@@ -310,6 +325,16 @@ std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, 
         return nullptr;
     }
     const bool mapped = look == BenchLook::mappedTranslucent;
+    if (mapped && anisotropy > 1) {
+        const float most = MostAnisotropy();
+        if (most < float(anisotropy)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "llvmpipe filters maps with an anisotropy of at most %g, not %d", most,
+                          anisotropy);
+            error = text;
+            return nullptr;
+        }
+    }
     s.program = LinkedProgram(mapped, error);
     if (s.program == 0) return nullptr;
     glUseProgram(s.program);
@@ -329,7 +354,7 @@ std::unique_ptr<LlvmpipeRenderer> LlvmpipeRenderer::Open(const BenchMesh& mesh, 
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     if (mapped) {
-        s.map = UploadedMap();
+        s.map = UploadedMap(anisotropy);
         // Translucent: blended over what is drawn before, in the mesh's
         // order, without writing depth.
         glEnable(GL_BLEND);
@@ -388,12 +413,22 @@ double LlvmpipeRenderer::MedianFrameMilliseconds(int bands, int frames) {
 }
 
 int LlvmpipeChildMain(int argc, char** argv) {
+    // The anisotropy follows the case; Open holds it to what llvmpipe offers.
+    const long anisotropy = argc == 7 ? PositiveArgument(argv[6]) : 0;
+    if (anisotropy == 0 || anisotropy > kMostAnisotropyAsked) {
+        std::fprintf(stderr,
+                     "usage: %s TRIANGLES WIDTH HEIGHT BANDS SAMPLES LOOK ANISOTROPY (ANISOTROPY 1 for trilinear "
+                     "filtering, at most %d)\n",
+                     kLlvmpipeChildFlag, kMostAnisotropyAsked);
+        return 1;
+    }
     ChildCase c{};
-    if (!ReadChildCase(argc, argv, kLlvmpipeChildFlag, "SAMPLES", 16, c)) return 1;
+    if (!ReadChildCase(argc - 1, argv, kLlvmpipeChildFlag, "SAMPLES", 16, c)) return 1;
     const int width = c.width, height = c.height, bands = c.bands;
     const BenchMesh mesh = MakeBenchMesh(c.triangles);
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), width, height, c.count, c.look, error);
+    const auto renderer =
+        LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), width, height, c.count, c.look, int(anisotropy), error);
     if (renderer == nullptr) {
         std::fprintf(stderr, "llvmpipe: %s\n", error.c_str());
         return 1;
@@ -415,10 +450,11 @@ int LlvmpipeChildMain(int argc, char** argv) {
     return 0;
 }
 
-double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int threads) {
+double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int anisotropy,
+                      int threads) {
     const std::optional<std::string> printed =
         RunChildCase("/proc/self/exe", kLlvmpipeChildFlag, {triangles, width, height, bands, samples, look},
-                     {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory});
+                     {std::to_string(anisotropy)}, {"LP_NUM_THREADS=" + std::to_string(threads), kKeepFreedMemory});
     if (!printed) return -1.0;
     char* end = nullptr;
     const double milliseconds = std::strtod(printed->c_str(), &end);

@@ -1,8 +1,8 @@
 // The render benchmark's reference: Mesa's llvmpipe, reached through an
 // off-screen OSMesa context, drawing a benchmark mesh with depth test, no
 // culling and per-pixel Blinn-Phong (a key light, a fill light, ambient);
-// for the mapped look also a mipmapped, trilinearly filtered diffuse map and
-// blending at the material's opacity. OSMesa offers no multisampled visual:
+// for the mapped look also a mipmapped diffuse map, filtered trilinearly or
+// anisotropically, and blending at the material's opacity. OSMesa offers no multisampled visual:
 // several samples a pixel are had from a multisampled frame buffer object
 // of a band's size, resolved into the context's buffer after each band.
 //
@@ -33,11 +33,16 @@ PictureSpread SpreadOf(const std::vector<uint8_t>& rgba, int width, int height);
 class LlvmpipeRenderer {
 public:
     // Makes the context and uploads the mesh (and the map) once, into
-    // buffers on the GL side; `samples` per pixel. Null with the reason in
-    // `error` when OSMesa has no context or frame buffer of the kind asked
-    // for or the shaders do not build.
+    // buffers on the GL side; `samples` per pixel, and the map (when the
+    // look has one) filtered with a maximum anisotropy of `anisotropy`: 1 is
+    // plain trilinear filtering, more is GL_EXT_texture_filter_anisotropic's
+    // up to that many taps along a footprint's long axis. Null with the
+    // reason in `error` when OSMesa has no context or frame buffer of the
+    // kind asked for, llvmpipe offers less anisotropy (GL would take less
+    // without a word), or the shaders do not build.
     static std::unique_ptr<LlvmpipeRenderer> Open(const BenchMesh& mesh, const BenchCamera& camera, int width,
-                                                  int height, int samples, BenchLook look, std::string& error);
+                                                  int height, int samples, BenchLook look, int anisotropy,
+                                                  std::string& error);
     ~LlvmpipeRenderer();
     LlvmpipeRenderer(const LlvmpipeRenderer&) = delete;
     LlvmpipeRenderer& operator=(const LlvmpipeRenderer&) = delete;
@@ -65,7 +70,8 @@ private:
 inline constexpr char kLlvmpipeChildFlag[] = "--llvmpipe";
 
 // Runs one configuration in this process: arguments TRIANGLES WIDTH HEIGHT
-// BANDS SAMPLES LOOK (after the flag; LOOK 1 plain, 2 mapped and translucent). Draws a first frame and checks that its picture
+// BANDS SAMPLES LOOK ANISOTROPY (after the flag; LOOK 1 plain, 2 mapped and
+// translucent; ANISOTROPY as Open takes it). Draws a first frame and checks that its picture
 // is there and roughly centred, then prints the median time of 5 to 25
 // more frames (about a second's worth) in milliseconds on stdout. Answers the process's exit status: 0, or 1 with
 // the reason on stderr.
@@ -75,4 +81,5 @@ int LlvmpipeChildMain(int argc, char** argv);
 // with LP_NUM_THREADS set to `threads` and glibc told to keep freed memory
 // (llvmpipe's best case), and answers the median milliseconds the child
 // printed, or a negative value when it failed (its reason went to stderr).
-double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int threads);
+double LaunchLlvmpipe(int64_t triangles, int width, int height, int bands, int samples, BenchLook look, int anisotropy,
+                      int threads);

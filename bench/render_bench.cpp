@@ -11,6 +11,11 @@
 // 4-sample build is this program built with RT3D_SAMPLES=4, named on the
 // command line:
 //   render_bench RENDER_BENCH_AT_4_SAMPLES
+// The runtime filters maps anisotropically, with up to
+// rt3d::kMaxAnisotropicTaps taps along a footprint's long axis; in the
+// mapped cases llvmpipe is timed filtering alike (that maximum anisotropy),
+// the figure the goal holds, and also with plain trilinear filtering, which
+// does less work, so that both comparisons show.
 // Prints a table of median frame times and triangles per second, and last
 // the highest ratio of each comparison over the cases, like for like last.
 //
@@ -33,6 +38,7 @@
 #include "bench/render_bench_child.h"
 #include "bench/runtime_drive.h"
 #include "platform/runtime/core/setup/frame_bins.h"
+#include "platform/runtime/core/texture/texture_sampling.h"
 #include "platform/runtime/instance/software_instance.h"
 #include "scene/scene.h"
 
@@ -131,11 +137,41 @@ struct ChildTiming {
 
 std::optional<ChildTiming> TimeOtherBuild(const std::string& program, const RenderCase& c, int threads) {
     const std::optional<std::string> printed =
-        RunChildCase(program, kRuntimeChildFlag, {c.triangles, c.width, c.height, c.bands, threads, c.look}, {});
+        RunChildCase(program, kRuntimeChildFlag, {c.triangles, c.width, c.height, c.bands, threads, c.look}, {}, {});
     ChildTiming timing{};
     if (!printed || std::sscanf(printed->c_str(), "%lf %d", &timing.milliseconds, &timing.samples) != 2)
         return std::nullopt;
     return timing;
+}
+
+// One case on one thread count: each side's median frame milliseconds.
+struct CaseTimes {
+    double alike;      // the runtime built at kComparedSamples
+    double ours;       // this build, at the runtime's default samples
+    double trilinear;  // llvmpipe at kComparedSamples, maps filtered trilinearly
+    // llvmpipe at kComparedSamples, maps filtered as the runtime filters
+    // them; the trilinear time where there is no map to filter.
+    double filteredAlike;
+};
+
+double Llvmpipe(const RenderCase& c, int anisotropy, int threads) {
+    return LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, kComparedSamples, c.look, anisotropy, threads);
+}
+
+// Times every side of the case; answers what failed, or null.
+const char* TimeCase(const std::string& otherBuild, const Work& work, const RenderCase& c, int threads, bool report,
+                     CaseTimes& times) {
+    times.ours = TimeRuntime(work, c, threads, report);
+    if (times.ours < 0) return "runtime failed";
+    const std::optional<ChildTiming> alike = TimeOtherBuild(otherBuild, c, threads);
+    if (!alike) return "4-sample runtime failed";
+    if (alike->samples != kComparedSamples) return "other build not at 4 samples";
+    times.alike = alike->milliseconds;
+    times.trilinear = Llvmpipe(c, 1, threads);
+    if (times.trilinear < 0) return "llvmpipe failed";
+    times.filteredAlike = c.look == kMapped ? Llvmpipe(c, rt3d::kMaxAnisotropicTaps, threads) : times.trilinear;
+    if (times.filteredAlike < 0) return "llvmpipe filtering anisotropically failed";
+    return nullptr;
 }
 
 }  // namespace
@@ -157,11 +193,17 @@ int main(int argc, char** argv) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     std::map<std::pair<int64_t, BenchLook>, OwnedWork> works;
-    std::printf("llvmpipe at %d samples a pixel; the runtime built at %d (like for like) and at its default %d\n",
-                kComparedSamples, kComparedSamples, rt3d::kSamples);
-    std::printf("%10s %11s %5s %7s %7s %9s %9s %9s %7s %7s %9s %9s %9s\n", "triangles", "image", "bands", "look",
-                "threads", "rt 4 ms", "rt 8 ms", "lp 4 ms", "4 : 4", "8 : 4", "rt4 Mt/s", "rt8 Mt/s", "lp Mt/s");
-    double worstAlike = 0, worstDefault = 0;
+    const int taps = rt3d::kMaxAnisotropicTaps;
+    std::printf("llvmpipe at %d samples a pixel; the runtime built at %d (like for like) and at its default %d.\n"
+                "The runtime filters maps with up to %d anisotropic taps; llvmpipe filters them trilinearly (lp tri)\n"
+                "and at a maximum anisotropy of %d (lp af, the like-for-like figure; plain cases have no map).\n"
+                "4 : 4 is rt 4 over llvmpipe filtering alike, 4 : 4 tri over lp tri, 8 : 4 rt 8 over llvmpipe filtering "
+                "alike.\n",
+                kComparedSamples, kComparedSamples, rt3d::kSamples, taps, taps);
+    std::printf("%10s %11s %5s %7s %7s %9s %9s %9s %9s %7s %9s %7s %9s %9s %9s\n", "triangles", "image", "bands",
+                "look", "threads", "rt 4 ms", "rt 8 ms", "lp tri ms", "lp af ms", "4 : 4", "4 : 4 tri", "8 : 4",
+                "rt4 Mt/s", "rt8 Mt/s", "lp Mt/s");
+    double worstAlike = 0, worstTrilinear = 0, worstDefault = 0;
     int failures = 0;
     for (const RenderCase& c : kCases) {
         OwnedWork& work = works[{c.triangles, c.look}];
@@ -171,34 +213,36 @@ int main(int argc, char** argv) {
         for (const int threads : {1, cores}) {
             char image[16];
             std::snprintf(image, sizeof image, "%dx%d", c.width, c.height);
-            const double ours = TimeRuntime(*work, c, threads, c.bands == 1 && threads == cores);
-            const std::optional<ChildTiming> alike = TimeOtherBuild(otherBuild, c, threads);
-            const double theirs =
-                LaunchLlvmpipe(c.triangles, c.width, c.height, c.bands, kComparedSamples, c.look, threads);
-            const char* failed = ours < 0                             ? "runtime failed"
-                                 : !alike                             ? "4-sample runtime failed"
-                                 : alike->samples != kComparedSamples ? "other build not at 4 samples"
-                                 : theirs < 0                         ? "llvmpipe failed"
-                                                                      : nullptr;
+            CaseTimes t{};
+            const char* failed = TimeCase(otherBuild, *work, c, threads, c.bands == 1 && threads == cores, t);
             if (failed != nullptr) {
                 std::printf("%10lld %11s %5d %7s %7d %s\n", static_cast<long long>(triangles), image, c.bands, look,
                             threads, failed);
                 ++failures;
                 continue;
             }
-            const double ratioAlike = alike->milliseconds / theirs, ratioDefault = ours / theirs;
+            const double ratioAlike = t.alike / t.filteredAlike, ratioTrilinear = t.alike / t.trilinear,
+                         ratioDefault = t.ours / t.filteredAlike;
             worstAlike = std::max(worstAlike, ratioAlike);
+            worstTrilinear = std::max(worstTrilinear, ratioTrilinear);
             worstDefault = std::max(worstDefault, ratioDefault);
-            std::printf("%10lld %11s %5d %7s %7d %9.1f %9.1f %9.1f %7.2f %7.2f %9.2f %9.2f %9.2f\n",
-                        static_cast<long long>(triangles), image, c.bands, look, threads, alike->milliseconds, ours,
-                        theirs, ratioAlike, ratioDefault, triangles / alike->milliseconds / 1e3,
-                        triangles / ours / 1e3, triangles / theirs / 1e3);
+            char filtered[16] = "-";
+            if (c.look == kMapped) std::snprintf(filtered, sizeof filtered, "%.1f", t.filteredAlike);
+            std::printf("%10lld %11s %5d %7s %7d %9.1f %9.1f %9.1f %9s %7.2f %9.2f %7.2f %9.2f %9.2f %9.2f\n",
+                        static_cast<long long>(triangles), image, c.bands, look, threads, t.alike, t.ours, t.trilinear,
+                        filtered, ratioAlike, ratioTrilinear, ratioDefault, triangles / t.alike / 1e3,
+                        triangles / t.ours / 1e3, triangles / t.filteredAlike / 1e3);
             std::fflush(stdout);
         }
     }
-    std::printf("render: at its default %d samples a pixel, %.2f times llvmpipe's time at %d (highest over the cases)\n",
+    std::printf("render: at its default %d samples a pixel, %.2f times llvmpipe's time at %d, maps filtered alike "
+                "(highest over the cases)\n",
                 rt3d::kSamples, worstDefault, kComparedSamples);
-    std::printf("render: %.2f times llvmpipe's time, both at %d samples a pixel (highest over the cases)\n", worstAlike,
-                kComparedSamples);
+    std::printf("render: %.2f times llvmpipe's time, both at %d samples a pixel, llvmpipe's maps filtered trilinearly "
+                "against the runtime's %d anisotropic taps (highest over the cases)\n",
+                worstTrilinear, kComparedSamples, taps);
+    std::printf("render: %.2f times llvmpipe's time, both at %d samples a pixel and both filtering maps with up to %d "
+                "anisotropic taps (highest over the cases)\n",
+                worstAlike, kComparedSamples, taps);
     return failures == 0 ? 0 : 1;
 }

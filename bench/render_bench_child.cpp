@@ -12,12 +12,6 @@ extern char** environ;
 
 namespace {
 
-long WholeArgument(const char* text) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 ? value : 0;
-}
-
 std::vector<char*> PointersTo(std::vector<std::string>& texts) {
     std::vector<char*> list;
     for (std::string& text : texts) list.push_back(text.data());
@@ -30,9 +24,15 @@ std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find
 
 }  // namespace
 
+long PositiveArgument(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 ? value : 0;
+}
+
 bool ReadChildCase(int argc, char** argv, const char* flag, const char* countName, int mostCount, ChildCase& out) {
     long value[6] = {};
-    for (int k = 0; argc == 6 && k < 6; ++k) value[k] = WholeArgument(argv[k]);
+    for (int k = 0; argc == 6 && k < 6; ++k) value[k] = PositiveArgument(argv[k]);
     const auto [triangles, width, height, bands, count, look] = value;
     if (triangles == 0 || width == 0 || height == 0 || bands == 0 || width > 16384 || height > 16384 ||
         bands > height || count == 0 || count > mostCount || look == 0 || look > 2) {
@@ -48,6 +48,7 @@ bool ReadChildCase(int argc, char** argv, const char* flag, const char* countNam
 }
 
 std::optional<std::string> RunChildCase(const std::string& program, const char* flag, const ChildCase& c,
+                                        const std::vector<std::string>& more,
                                         const std::vector<std::string>& environment) {
     std::vector<std::string> arguments = {program,
                                           flag,
@@ -57,6 +58,7 @@ std::optional<std::string> RunChildCase(const std::string& program, const char* 
                                           std::to_string(c.bands),
                                           std::to_string(c.count),
                                           c.look == BenchLook::mappedTranslucent ? "2" : "1"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
     std::vector<std::string> entries = environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         bool replaced = false;

@@ -20,16 +20,20 @@ struct ChildCase {
     BenchLook look;
 };
 
+// A whole positive number, or 0 when `text` is not one.
+long PositiveArgument(const char* text);
+
 // Reads the case from the `argc` arguments after the flag; false, with the
 // usage on stderr, when they are not one: positive numbers, sides of at
 // most 16384, at most one band a row, COUNT (named `countName` in the
 // usage) at most `mostCount`.
 bool ReadChildCase(int argc, char** argv, const char* flag, const char* countName, int mostCount, ChildCase& out);
 
-// Runs `program` with `flag` and the case, in this process's environment
+// Runs `program` with `flag`, the case and then the arguments `more`, in this process's environment
 // with the entries of `environment` (NAME=value) in place of its own of
 // those names; answers what the child printed on stdout, or nothing when
 // it could not be run or did not end with status 0 (its reasons go to the
 // stderr it shares).
 std::optional<std::string> RunChildCase(const std::string& program, const char* flag, const ChildCase& c,
+                                        const std::vector<std::string>& more,
                                         const std::vector<std::string>& environment);

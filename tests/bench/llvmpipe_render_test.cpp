@@ -1,4 +1,5 @@
 #include "bench/llvmpipe_render.h"
+#include "platform/runtime/core/texture/texture_sampling.h"
 #include "tests/bench/view_projection.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST_F(LlvmpipeDrawing, DrawsTheKnotWhereTheCameraPutsIt) {
     SCOPED_TRACE(samples);
     const BenchCamera camera = FramingCamera(mesh);
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, camera, kSize, kSize, samples, BenchLook::plain, error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, camera, kSize, kSize, samples, BenchLook::plain, 1, error);
     ASSERT_NE(renderer, nullptr) << error;
     std::vector<uint8_t> image;
     ASSERT_GE(renderer->DrawFrame(1, &image), 0.0);
@@ -102,7 +103,8 @@ TEST_F(LlvmpipeDrawing, SamplesAndLookShowInThePicture) {
                          Case{4, BenchLook::mappedTranslucent, true}}) {
         SCOPED_TRACE(c.samples);
         std::string error;
-        const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, c.samples, c.look, error);
+        const auto renderer =
+            LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, c.samples, c.look, 1, error);
         ASSERT_NE(renderer, nullptr) << error;
         std::vector<uint8_t> image;
         ASSERT_GE(renderer->DrawFrame(1, &image), 0.0);
@@ -124,7 +126,7 @@ TEST_F(LlvmpipeDrawing, SamplesAndLookShowInThePicture) {
 // whether the bands divide the height or the last one is shorter.
 TEST_F(LlvmpipeDrawing, BandsAssembleTheImageDrawnAtOnce) {
     std::string error;
-    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, 4, BenchLook::plain, error);
+    const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, 4, BenchLook::plain, 1, error);
     ASSERT_NE(renderer, nullptr) << error;
     std::vector<uint8_t> whole;
     ASSERT_GE(renderer->DrawFrame(1, &whole), 0.0);
@@ -146,6 +148,43 @@ TEST_F(LlvmpipeDrawing, BandsAssembleTheImageDrawnAtOnce) {
         EXPECT_EQ(uncovered, 0u);
         EXPECT_EQ(off, 0u);
     }
+}
+
+// Asked for the anisotropy that the runtime filters maps with, llvmpipe
+// filters the slanted map otherwise than trilinearly (so the benchmark's
+// like-for-like figure times other work): the same pixels are covered, and
+// the colours of many of them change, where the tube turns away from the
+// view. More anisotropy than llvmpipe offers is refused, where GL would
+// take less without a word.
+TEST_F(LlvmpipeDrawing, AnisotropicFilteringChangesTheSlantedMap) {
+    const auto draw = [this](int anisotropy, std::vector<uint8_t>& image) {
+        std::string error;
+        const auto renderer = LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, 4,
+                                                     BenchLook::mappedTranslucent, anisotropy, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        ASSERT_GE(renderer->DrawFrame(1, &image), 0.0);
+    };
+    std::vector<uint8_t> trilinear, anisotropic;
+    draw(1, trilinear);
+    draw(rt3d::kMaxAnisotropicTaps, anisotropic);
+    ASSERT_EQ(trilinear.size(), anisotropic.size());
+    std::size_t covered = 0, coverageOff = 0, changed = 0;
+    for (std::size_t i = 0; i < trilinear.size(); i += 4) {
+        covered += trilinear[i + 3] != 0;
+        coverageOff += trilinear[i + 3] != anisotropic[i + 3];
+        int change = 0;
+        for (int k = 0; k < 3; ++k) change += std::abs(trilinear[i + k] - anisotropic[i + k]);
+        changed += change > 6;
+    }
+    EXPECT_EQ(coverageOff, 0u);
+    EXPECT_GT(covered, trilinear.size() / 4 / 5);
+    EXPECT_GT(changed, covered / 40) << "of " << covered << " covered pixels";
+
+    std::string error;
+    EXPECT_EQ(LlvmpipeRenderer::Open(mesh, FramingCamera(mesh), kSize, kSize, 4, BenchLook::mappedTranslucent, 1000,
+                                     error),
+              nullptr);
+    EXPECT_NE(error.find("at most"), std::string::npos) << error;
 }
 
 }  // namespace
