@@ -12,10 +12,12 @@
 // command line:
 //   render_bench RENDER_BENCH_AT_4_SAMPLES
 // The runtime filters maps anisotropically, with up to
-// rt3d::kMaxAnisotropicTaps taps along a footprint's long axis; in the
-// mapped cases llvmpipe is timed filtering alike (that maximum anisotropy),
-// the figure the goal holds, and also with plain trilinear filtering, which
-// does less work, so that both comparisons show.
+// rt3d::kMaxAnisotropicTaps trilinear taps along a footprint's long axis.
+// In the mapped cases llvmpipe is asked for the same, a maximum anisotropy
+// of that many, the figure the goal holds; how it filters then is its own
+// (a weighted average over the footprint's texels, which takes it longer
+// than its trilinear filtering), so its plain trilinear time and the
+// comparison with it stand beside.
 // Prints a table of median frame times and triangles per second, and last
 // the highest ratio of each comparison over the cases, like for like last.
 //

@@ -29,9 +29,9 @@ long PositiveArgument(const char* text);
 // usage) at most `mostCount`.
 bool ReadChildCase(int argc, char** argv, const char* flag, const char* countName, int mostCount, ChildCase& out);
 
-// Runs `program` with `flag`, the case and then the arguments `more`, in this process's environment
-// with the entries of `environment` (NAME=value) in place of its own of
-// those names; answers what the child printed on stdout, or nothing when
+// Runs `program` with `flag`, the case and then the arguments `more`, in
+// this process's environment with the entries of `environment` (NAME=value)
+// in place of its own of those names; answers what the child printed on stdout, or nothing when
 // it could not be run or did not end with status 0 (its reasons go to the
 // stderr it shares).
 std::optional<std::string> RunChildCase(const std::string& program, const char* flag, const ChildCase& c,
