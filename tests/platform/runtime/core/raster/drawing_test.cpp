@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -108,7 +107,12 @@ TEST(Drawing, RedTriangleCoversItsPixelsInItsColour) {
 
 // A square turned a little about the view axis: along its edges near
 // vertical and near horizontal, the pixels' alpha takes each share of the
-// `samples` samples a pixel (none to all), and no value between them.
+// `samples` samples a pixel (none to all), and no value between them. An
+// edge that slides slowly across the pixels it crosses meets each sample
+// row (or column) in turn, so with every sample on a row and a column of
+// its own each partial share comes about equally often; a pattern whose
+// samples share rows gives some shares only where the edge's slope splits
+// a row, rarely.
 void ExpectEveryShareOfTheSamplesAlongEdgesNearTheAxes(int samples) {
     constexpr double kTurn = 0.06, kHalf = 3.5;
     SceneBuilder b;
@@ -125,16 +129,30 @@ void ExpectEveryShareOfTheSamplesAlongEdgesNearTheAxes(int samples) {
     const Picture p = s.Render(kSide);
     std::map<int, int> levels;
     for (int k = 0; k <= samples; ++k) levels[static_cast<int>(std::lround(k * 255.0 / samples))] = k;
-    // Alphas seen along the near-vertical edges and the near-horizontal ones.
-    std::set<int> seen[2];
+    // Pixels of each alpha along the near-horizontal edges [0] and the
+    // near-vertical ones [1].
+    std::map<int, int> seen[2];
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const int alpha = p.At(x, y)[3];
             ASSERT_EQ(levels.count(alpha), 1u) << "alpha " << alpha << " at " << x << "," << y;
             const double dx = x + 0.5 - kSide / 2, dy = y + 0.5 - kSide / 2;
-            seen[std::fabs(dx) > std::fabs(dy)].insert(alpha);
+            ++seen[std::fabs(dx) > std::fabs(dy)][alpha];
         }
-    for (const std::set<int>& edge : seen) EXPECT_EQ(edge.size(), levels.size());
+    for (int edge = 0; edge < 2; ++edge) {
+        SCOPED_TRACE(edge == 0 ? "edges near horizontal" : "edges near vertical");
+        EXPECT_EQ(seen[edge].size(), levels.size());
+        int partial = 0;
+        for (const auto& [alpha, count] : seen[edge])
+            if (alpha != 0 && alpha != 255) partial += count;
+        // At least a quarter of an even share for each partial level: the
+        // square's few edge pixels share them out unevenly (at 8 samples
+        // from 6 to 18 of 80), a pattern of shared rows gives some of them
+        // 2 or none.
+        for (const auto& [alpha, k] : levels)
+            if (k != 0 && k != samples)
+                EXPECT_GE(seen[edge][alpha] * 4 * (samples - 1), partial) << k << " of " << samples << " samples";
+    }
 }
 
 // The runtime ships at eight samples a pixel; a build at four is timed
