@@ -53,9 +53,9 @@ public:
         if (!threads_.has_value() && bytes >= kBlockWorthThreads) threads_.emplace(PageTouchThreads());
         return threads_.has_value() ? *threads_ : owner_;
     }
-    // Waits for the faces of an earlier mesh first.
+    // Waits for the faces of an earlier mesh first: emplacing ends the
+    // spread before.
     CornerSpread& SpreadFor(Face* faces, int32_t faceCount, int32_t* values, int32_t valueCount) {
-        corners_.reset();
         return corners_.emplace(faces, faceCount, values, valueCount);
     }
     // Answers once every face has its lists.

@@ -23,8 +23,9 @@ inline constexpr int64_t kChunkedFileSize = int64_t{8} << 20;
 // chunks in flight, two per thread, add little to the scene's memory.
 inline constexpr std::size_t kChunkSize = std::size_t{128} << 10;
 
-// Reads the rest of the stream into `mesh` with `threads` threads (1 parses
-// each chunk on the calling thread). False when memory runs out or the
+// Reads the rest of the stream into `mesh` on `threads` workers beside the
+// calling thread, which reads and joins (1: every chunk on the calling
+// thread). False when memory runs out or the
 // stream fails. `normalGiven` is set when some corner of a face gave a
 // normal index, and otherwise left as it was.
 bool ParseOBJChunks(OBJParseContext& context, std::FILE* stream, Mesh& mesh, int64_t fileSize, int threads,

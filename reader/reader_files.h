@@ -1,6 +1,7 @@
 // How the reader opens the files it reads, the model and the material
 // libraries it names: handed in with the read's settings, so that a test or
-// a fuzz target gives it files of its own and none of the machine's.
+// a fuzz target gives it files of its own. Map names are still looked for
+// among the machine's files.
 #pragma once
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Fresh memory costs a fault on the first touch of each of its pages, and
-// the faults of one thread come one after the other: the 84 MB that the
-// read back of a million faces copies into one block took about 50 ms of
-// faults under Wine, the copy itself 10. Touched on several threads, the
-// faults overlap: about 16 ms on four.
+// the faults of one thread come one after the other: the 116 MB of blocks
+// that the read back of a million faces copies into took most of their
+// time in faults under Wine (the 84 MB faces block about 50 ms, its copy
+// 10). Touched on several threads, the faults overlap: 24 ms on four.
 #pragma once
 
 #include <atomic>
@@ -11,7 +11,7 @@
 
 #include "threads/worker_pool.h"
 
-// A fresh block this large is worth starting threads for: under Wine a
+// Fresh blocks this large in all are worth starting threads for: under Wine a
 // thread takes about 1.5 ms to start, and one thread faults in 8 MiB in
 // about 5 ms.
 inline constexpr std::size_t kBlockWorthThreads = std::size_t{8} << 20;

@@ -86,7 +86,8 @@ public:
 
 private:
     // A word that changes, and threads that wait until it does: they spin
-    // on it first, and only then sleep.
+    // on it first, and only then sleep. (Waiting on the atomic word itself
+    // hangs in the 32-bit build's runtime library.)
     class Signal {
     public:
         uint32_t Seen() const { return value_.load(std::memory_order_acquire); }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/files/text_mode_end.h"
+
 namespace model {
 
 namespace {
@@ -98,13 +100,7 @@ namespace model {
 
 std::string FileText(const std::string& bytes) {
     const bool big = bytes.starts_with("\xFE\xFF");
-    if (!big && !bytes.starts_with("\xFF\xFE")) {
-#ifdef _WIN32
-        return bytes.substr(0, bytes.find('\x1A'));
-#else
-        return bytes;
-#endif
-    }
+    if (!big && !bytes.starts_with("\xFF\xFE")) return kTextModeEndsAt1A ? bytes.substr(0, bytes.find('\x1A')) : bytes;
     std::vector<char32_t> characters;
     char32_t high = 0;  // a high surrogate waiting for its low one
     for (std::size_t at = 2; at < bytes.size(); at += 2) {

@@ -15,9 +15,9 @@ bool IndicesInRange(const int32_t* indices, int32_t count, int32_t limit) {
 
 // The unit normal of each of the file's normals, worked out once for the
 // many corners that name it.
-Slots<F3> UnitNormals(const Mesh& mesh, WorkerPool& pool) {
+SceneArray<F3> UnitNormals(const Mesh& mesh, WorkerPool& pool) {
     const int32_t count = mesh.noNormals ? 0 : CountOf(mesh.normalCount, mesh.normals);
-    Slots<F3> units(static_cast<std::size_t>(count));
+    SceneArray<F3> units(static_cast<std::size_t>(count));
     const Blocks blocks(units.size());
     ForEachBlock(pool, blocks, [&](std::size_t block, int) {
         for (std::size_t i = blocks.Begin(block); i < blocks.End(block); ++i) {
@@ -46,7 +46,7 @@ MeshCheck CheckMesh(const Mesh& mesh, WorkerPool& pool) {
     check.normals = UnitNormals(mesh, pool);
     const int32_t normalCount = static_cast<int32_t>(check.normals.size());
 
-    Slots<uint8_t> finite(static_cast<std::size_t>(vertexCount));
+    SceneArray<uint8_t> finite(static_cast<std::size_t>(vertexCount));
     const Blocks positionBlocks(finite.size());
     ForEachBlock(pool, positionBlocks, [&](std::size_t block, int) {
         for (std::size_t p = positionBlocks.Begin(block); p < positionBlocks.End(block); ++p)
@@ -54,7 +54,7 @@ MeshCheck CheckMesh(const Mesh& mesh, WorkerPool& pool) {
     });
 
     check.faceBlocks = Blocks(faceCount);
-    check.face = Slots<uint8_t>(faceCount);
+    check.face = SceneArray<uint8_t>(faceCount);
     check.drawn.assign(finite.size(), 0);
     check.counts.resize(check.faceBlocks.Number());
     ForEachBlock(pool, check.faceBlocks, [&](std::size_t block, int) {

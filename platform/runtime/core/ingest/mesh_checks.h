@@ -42,9 +42,9 @@ struct FaceBlockCount {
 
 struct MeshCheck {
     Blocks faceBlocks{0};
-    Slots<uint8_t> face;                // a FaceCheck per face
+    SceneArray<uint8_t> face;                // a FaceCheck per face
     std::vector<uint8_t> drawn;         // per position: set where a kept face names it
-    Slots<F3> normals;                  // per file normal: the unit vector drawn, x not a number where unusable
+    SceneArray<F3> normals;                  // per file normal: the unit vector drawn, x not a number where unusable
     std::vector<FaceBlockCount> counts;  // per block of faces
 };
 

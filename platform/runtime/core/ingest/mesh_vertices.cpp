@@ -147,8 +147,8 @@ struct alignas(64) GroupScratch {
 // What the vertices of the mesh's positions are made from.
 struct VertexSources {
     const Mesh& mesh;
-    const Slots<F3>& normals;  // the file's, as units
-    const Slots<F3>& area;     // per face whose normals are computed: its Newell vector
+    const SceneArray<F3>& normals;  // the file's, as units
+    const SceneArray<F3>& area;     // per face whose normals are computed: its Newell vector
 };
 
 // Each corner's cluster among the corners of one position, in their order.
@@ -220,7 +220,7 @@ void AddGroupVertices(const VertexSources& from, const CornerRecord* group, uint
 }
 
 // The corners of the runs listed for a block of positions, in their order.
-void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_t>& root, const FaceRun* runs,
+void GatherCorners(const Mesh& mesh, const MeshCheck& check, const SceneArray<uint32_t>& root, const FaceRun* runs,
                    std::size_t count, std::size_t firstPosition, std::size_t positions, GroupScratch& s) {
     s.gathered.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -241,7 +241,7 @@ void GatherCorners(const Mesh& mesh, const MeshCheck& check, const Slots<uint32_
 // The gathered corners sorted by position, in their order within each
 // position, and the vertices made of each position's.
 void AddBlockVertices(const VertexSources& from, std::size_t firstPosition, std::size_t positions,
-                      const Slots<F3>& placed, GroupScratch& s, std::vector<RenderVertex>& vertices,
+                      const SceneArray<F3>& placed, GroupScratch& s, std::vector<RenderVertex>& vertices,
                       uint32_t* vertexOf) {
     s.groupEnd.assign(positions + 1, 0);
     for (const CornerRecord& r : s.gathered) ++s.groupEnd[r.root - firstPosition + 1];
@@ -265,7 +265,7 @@ void AddBlockVertices(const VertexSources& from, std::size_t firstPosition, std:
 // positions (welded) lie in one block of positions, `from` being its first
 // corner.
 template <typename Body>
-void ForRuns(const Face& face, const Slots<uint32_t>& root, std::size_t blockSize, Body&& body) {
+void ForRuns(const Face& face, const SceneArray<uint32_t>& root, std::size_t blockSize, Body&& body) {
     std::size_t previous = SIZE_MAX;
     for (int32_t k = 0; k < face.cornerCount; ++k) {
         const std::size_t block = root[face.vertexIndices[k]] / blockSize;
@@ -287,12 +287,12 @@ struct MeshWork {
 // centre, and each one's first at the same place.
 struct Placement {
     Blocks blocks;
-    Slots<F3> placed;
-    Slots<uint32_t> root;
+    SceneArray<F3> placed;
+    SceneArray<uint32_t> root;
 };
 
 Placement Place(const MeshWork& w, const std::vector<uint8_t>& used, const double (&origin)[3]) {
-    Placement at{Blocks(used.size()), Slots<F3>(used.size()), Slots<uint32_t>()};
+    Placement at{Blocks(used.size()), SceneArray<F3>(used.size()), SceneArray<uint32_t>()};
     ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int) {
         for (std::size_t p = at.blocks.Begin(block); p < at.blocks.End(block); ++p) {
             const Vec3& v = w.mesh.vertices[p];
@@ -308,9 +308,9 @@ Placement Place(const MeshWork& w, const std::vector<uint8_t>& used, const doubl
 // made; for each face whose normals are computed, its Newell vector.
 struct FaceLists {
     std::vector<uint32_t> start;  // per block of positions, into `runs`; the total at the end
-    Slots<FaceRun> runs;
-    Slots<uint16_t> blockOfCorner;
-    Slots<F3> area;
+    SceneArray<FaceRun> runs;
+    SceneArray<uint16_t> blockOfCorner;
+    SceneArray<F3> area;
 };
 
 // A face's material: its own when the scene has it, otherwise the default
@@ -340,9 +340,9 @@ FaceLists ListFaces(const MeshWork& w, const Placement& at, uint32_t corners, ui
     lists.start = PlaceInBuckets(where, faceBlocks, positionBlocks);
     uint64_t computedFaces = 0;
     for (std::size_t block = 0; block < faceBlocks; ++block) computedFaces += w.check.counts[block].computedFaces;
-    lists.area = Slots<F3>(computedFaces > 0 ? w.check.faceBlocks.count : 0);
-    lists.runs = Slots<FaceRun>(lists.start.back());
-    lists.blockOfCorner = Slots<uint16_t>(corners);
+    lists.area = SceneArray<F3>(computedFaces > 0 ? w.check.faceBlocks.count : 0);
+    lists.runs = SceneArray<FaceRun>(lists.start.back());
+    lists.blockOfCorner = SceneArray<uint16_t>(corners);
     w.pool.Run(static_cast<uint32_t>(faceBlocks), [&](uint32_t block, int) {
         uint32_t* next = &where[block * positionBlocks];
         auto corner = static_cast<uint32_t>(w.span.cornerBase[block]);
@@ -389,7 +389,6 @@ void AddVertices(const MeshWork& w, const Placement& at, const FaceLists& lists,
         blockBase[b] = static_cast<uint32_t>(vertexCount);
         vertexCount += blockVertices[b].size();
     }
-    if (out.vertices.empty()) out.vertices.Reserve(vertexCount);
     out.vertices.Grow(vertexCount);
     ForEachBlock(w.pool, at.blocks, [&](std::size_t block, int) {
         std::vector<RenderVertex>& vertices = blockVertices[block];
@@ -444,7 +443,7 @@ void AppendMesh(const Mesh& mesh, const MeshCheck& check, uint32_t materialCount
     out.indices.Grow(out.indices.size() + 3 * triangles);
     out.materialOf.Grow(firstTriangle + triangles);
     const FaceLists lists = ListFaces(w, at, corners, materialCount, out.materialOf.data() + firstTriangle);
-    Slots<uint32_t> vertexSlots(cornersAreIndices ? 0 : corners);
+    SceneArray<uint32_t> vertexSlots(cornersAreIndices ? 0 : corners);
     uint32_t* vertexOf = cornersAreIndices ? out.indices.data() + 3 * firstTriangle : vertexSlots.data();
     AddVertices(w, at, lists, corners, vertexOf, out);
     if (!cornersAreIndices) AddTriangles(w, firstTriangle, vertexOf, out);

@@ -32,10 +32,10 @@ struct alignas(64) PartScratch {
 
 }  // namespace
 
-Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool) {
+SceneArray<uint32_t> WeldPositions(const SceneArray<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool) {
     const Blocks blocks(placed.size());
     const std::size_t blockCount = blocks.Number();
-    Slots<uint32_t> first(placed.size()), hash(placed.size());
+    SceneArray<uint32_t> first(placed.size()), hash(placed.size());
     // Per block, the positions it gives each part; then where they go.
     std::vector<uint32_t> where(blockCount * kParts, 0);
     ForEachBlock(pool, blocks, [&](std::size_t block, int) {
@@ -48,7 +48,7 @@ Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t
         }
     });
     const std::vector<uint32_t> partStart = PlaceInBuckets(where, blockCount, kParts);
-    Slots<uint32_t> byPart(partStart.back());
+    SceneArray<uint32_t> byPart(partStart.back());
     ForEachBlock(pool, blocks, [&](std::size_t block, int) {
         uint32_t* next = &where[block * kParts];
         for (std::size_t p = blocks.Begin(block); p < blocks.End(block); ++p)

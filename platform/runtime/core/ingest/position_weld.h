@@ -14,6 +14,6 @@ namespace rt3d {
 // For each position, the first used one at the same place in the renderer's
 // floats (+0 and -0 being one place), itself when there is none before it;
 // positions whose `used` flag is clear are left to themselves.
-Slots<uint32_t> WeldPositions(const Slots<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool);
+SceneArray<uint32_t> WeldPositions(const SceneArray<F3>& placed, const std::vector<uint8_t>& used, WorkerPool& pool);
 
 }  // namespace rt3d

@@ -8,35 +8,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <vector>
 
+#include "platform/runtime/core/scene/scene_array.h"
 #include "threads/worker_pool.h"
 
 namespace rt3d {
-
-// An array whose elements stay unset until written: the threads that fill
-// it are the first to touch its pages, where a vector would clear them all
-// on the calling thread first.
-template <typename T>
-class Slots {
-public:
-    explicit Slots(std::size_t size = 0)
-        : data_(size > 0 ? static_cast<T*>(::operator new(size * sizeof(T))) : nullptr), size_(size) {}
-    T& operator[](std::size_t i) { return data_.get()[i]; }
-    const T& operator[](std::size_t i) const { return data_.get()[i]; }
-    T* data() { return data_.get(); }
-    const T* data() const { return data_.get(); }
-    std::size_t size() const { return size_; }
-
-private:
-    struct Release {
-        void operator()(T* p) const { ::operator delete(p); }
-    };
-    std::unique_ptr<T, Release> data_;
-    std::size_t size_;
-};
 
 // Items go to the threads in blocks of at least this many, so that handing
 // them out costs little beside the work.

@@ -125,6 +125,9 @@ struct Reach {
 // `lower` to `upper` and as far as `along` says along each support
 // direction, at `outermost`: of positions that reach as far, the first
 // stays the outermost.
+// The callers below name each framing edge's outermost point one by one.
+static_assert(kFramingEdges == 4);
+
 void Take(Reach& into, const double* lower, const double* upper, const double* along,
           const double* const (&outermost)[kFramingEdges]) {
     Bounds& b = into.bounds;

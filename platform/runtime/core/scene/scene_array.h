@@ -19,6 +19,10 @@ class SceneArray {
     static_assert(std::is_trivially_copyable_v<T>, "elements are moved as bytes when the array grows");
 
 public:
+    SceneArray() = default;
+    // `count` elements, unset until written.
+    explicit SceneArray(std::size_t count) { Grow(count); }
+
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
